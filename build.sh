@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine, builds the system and runs the main job or the tests.
+#   ./build.sh run    install what is missing, build, run the main job
+#   ./build.sh test   install what is missing, build, run the whole test suite
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD_DIR="${VYR_BUILD_DIR:-$ROOT/build}"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vyr-ccache}"
+JOBS="$(nproc)"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
+  unixodbc-dev libsqliteodbc libgdal-dev
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  mkdir -p "$CCACHE_DIR"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+run_main_job() {
+  # Until the headless engine exists, the main job lists what was built.
+  echo "Built into $BUILD_DIR:"
+  (cd "$BUILD_DIR" && find bin config -type f \( -name '*.so' -o -perm -u+x -o -name '*.cfg' -o -name '*.xml' \) | sort)
+}
+
+run_tests() {
+  ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    configure_and_build
+    run_main_job
+    ;;
+  test)
+    install_packages
+    configure_and_build
+    run_tests
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

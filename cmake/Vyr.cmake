@@ -1,0 +1,64 @@
+# Project functions: output folders, RPATH, visibility and test registration live here.
+include_guard(GLOBAL)
+
+# vyr_add_library(<name> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
+# A core shared library: lib<name>.so in <build>/bin.
+function(vyr_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${VYR_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# vyr_add_module(<name> <subfolder> SOURCES ... [LINKS ...])
+# A module loaded by name (driver or plug-in): <name>.so without prefix.
+function(vyr_add_module name subdir)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${VYR_BIN_DIR}/${subdir}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/..;$ORIGIN/../.."
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/..;$ORIGIN/../..")
+endfunction()
+
+function(vyr_add_driver name)
+  vyr_add_module(${name} drivers ${ARGN})
+endfunction()
+
+function(vyr_add_plugin name)
+  vyr_add_module(${name} plugins ${ARGN})
+endfunction()
+
+# vyr_add_program(<name> SOURCES ... [LINKS ...]): a program in <build>/bin.
+function(vyr_add_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VYR_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# vyr_add_tests(<name> SOURCES ... [LINKS ...])
+# A GoogleTest program in <build>/tests; every test case is its own CTest entry
+# (own process), so singletons start fresh.
+function(vyr_add_tests name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} VyrTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VYR_TEST_DIR}
+    BUILD_RPATH "${VYR_BIN_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${VYR_TEST_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VYR_BIN_DIR=${VYR_BIN_DIR};VYR_TEST_DIR=${VYR_TEST_DIR};VYR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

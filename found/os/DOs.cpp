@@ -1,0 +1,508 @@
+// Operating-system layer on Linux.
+#include "found/os/DOs.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <netdb.h>
+#include <arpa/inet.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/sysinfo.h>
+#include <sys/types.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+#ifndef VYR_VERSION_RESOURCE
+#define VYR_VERSION_RESOURCE "1, 0, 0, 1"
+#endif
+
+// The version record of the installation, in the comma form of a version resource.
+extern "C" __attribute__((visibility("default"))) const char VyrVersionResource[] = VYR_VERSION_RESOURCE;
+
+namespace {
+
+thread_local DString tlsDynLibError;
+
+DString WithSlash(DString path) {
+  if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != '/') path += '/';
+  return path;
+}
+
+void MakeAllDirs(const DString& path) { DirCreateAll(path.GetStr()); }
+
+DString ProductVersionOf(const char* resource) {
+  DString v(resource);
+  int comma = v.ReverseFind(',');
+  if (comma < 0) return DString();
+  DString r = v.Left(comma);
+  r.Remove(' ');
+  r.Replace(',', '.');
+  return r;
+}
+
+} // namespace
+
+// ---- processes and clocks ----
+
+void TerminateCurrentProcess(int exitCode) { _exit(exitCode); }
+
+int64_t GetEpochFileTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100;
+}
+
+int64_t GetSysFileTime() { return GetEpochFileTime() + 116444736000000000LL; }
+
+uint32_t GetTickCnt() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+uint32_t GetProcessCPUSec() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<uint32_t>(ru.ru_utime.tv_sec) + static_cast<uint32_t>(ru.ru_stime.tv_sec);
+}
+
+int32_t GetCurProcessId() { return static_cast<int32_t>(getpid()); }
+
+int32_t GetNumProcessors() {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : static_cast<int32_t>(n);
+}
+
+int64_t GetCurThreadId() { return static_cast<int64_t>(syscall(SYS_gettid)); }
+
+int SetThreadPriorityOf(int64_t threadId, int priority) {
+  // Windows priorities run from -15 (idle) to 15 (time critical); nice from 19 to -20.
+  int nice = -priority * 2;
+  if (priority <= -15) nice = 19;
+  if (nice > 19) nice = 19;
+  if (nice < -20) nice = -20;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) == 0) return 0;
+  // Raising the priority needs rights a normal user lacks; keep the current one.
+  return errno;
+}
+
+// ---- errors ----
+
+unsigned GetDosErrno() { return static_cast<unsigned>(errno); }
+uint32_t GetLastErr() { return static_cast<uint32_t>(errno); }
+
+DString GetLastErrorText() {
+  int code = errno;
+  if (!code) return DString();
+  char buf[256];
+  const char* text = strerror_r(code, buf, sizeof buf);
+  if (!text || !*text) return DString();
+  return DString::Printf("%s (code=%lu)", text, static_cast<unsigned long>(code));
+}
+
+// ---- streams ----
+
+int64_t GetFilePos(FILE* stream) {
+  if (!stream) return -1;
+  return static_cast<int64_t>(ftello(stream));
+}
+
+bool SetFilePos(FILE* stream, uint64_t position) {
+  if (!stream) return false;
+  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+FILE* OpenTmpStream(const char* path) {
+  if (!path) return nullptr;
+  int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  ::unlink(path);
+  FILE* f = fdopen(fd, "w+b");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// ---- files and folders ----
+
+int IsDir(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int DirCreate(const char* path) {
+  DString p(path);
+  while (!p.IsEmpty()) {
+    char last = p.GetAt(p.GetLength() - 1);
+    if (last != '/' && last != '\\') break;
+    p.Delete(p.GetLength() - 1, 1);
+  }
+  if (!p.IsEmpty() && p.GetAt(p.GetLength() - 1) == '.') return 20;
+  if (p.IsEmpty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::mkdir(p.GetStr(), 0777) == 0 ? 0 : -1;
+}
+
+bool DirCreateAll(const char* path) {
+  if (!path || !*path) return false;
+  DString part;
+  for (int i = 0; path[i]; ++i) {
+    char c = path[i] == '\\' ? '/' : path[i];
+    if (c == '/' && i > 0 && !IsDir(part.GetStr())) ::mkdir(part.GetStr(), 0777);
+    part += c;
+  }
+  if (!IsDir(part.GetStr())) ::mkdir(part.GetStr(), 0777);
+  return IsDir(part.GetStr()) == 1;
+}
+
+int RemoveDir(const char* path) { return path && ::rmdir(path) == 0 ? 0 : -1; }
+
+bool FileCopy(const char* from, const char* to) {
+  if (!from || !to) return false;
+  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  fstat(in, &st);
+  // Write beside the target, then rename over it: an existing target is never lost.
+  DString tmp = DString::Printf("%s.tmp%d", to, static_cast<int>(getpid()));
+  int out = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    errno = e;
+    return false;
+  }
+  char buf[1 << 16];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  int e = errno;
+  ::close(in);
+  if (ok && ::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
+  if (ok && ::rename(tmp.GetStr(), to) != 0) ok = false;
+  if (!ok) {
+    e = errno ? errno : e;
+    ::unlink(tmp.GetStr());
+    errno = e;
+  }
+  return ok;
+}
+
+bool FileMove(const char* from, const char* to) {
+  if (!from || !to) return false;
+  struct stat st {};
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (::rename(from, to) == 0) return true;
+  if (errno != EXDEV) return false;
+  if (!FileCopy(from, to)) return false;
+  return ::unlink(from) == 0;
+}
+
+bool GetFileTimes(const char* path, int64_t* creation, int64_t* lastAccess, int64_t* lastWrite) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  auto ft = [](const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 10000000LL + t.tv_nsec / 100 + 116444736000000000LL;
+  };
+  if (creation) *creation = ft(st.st_ctim);
+  if (lastAccess) *lastAccess = ft(st.st_atim);
+  if (lastWrite) *lastWrite = ft(st.st_mtim);
+  return true;
+}
+
+DString GetFullPath(const char* path) {
+  if (!path || !*path) return DString();
+  DString p(path);
+  p.Replace('\\', '/');
+  if (p.GetAt(0) != '/') p = WithSlash(GetCwd()) + p;
+  // Collapse "." and ".." textually (the path need not exist).
+  DString out;
+  int i = 0, n = p.GetLength();
+  const char* s = p.GetStr();
+  while (i < n) {
+    while (i < n && s[i] == '/') ++i;
+    int j = i;
+    while (j < n && s[j] != '/') ++j;
+    DString part;
+    part.SetString(s + i, j - i);
+    if (part == ".." ) {
+      int k = out.ReverseFind('/');
+      if (k >= 0) out = out.Left(k);
+    } else if (!part.IsEmpty() && part != ".") {
+      out += '/';
+      out += part;
+    }
+    i = j;
+  }
+  if (out.IsEmpty()) out = "/";
+  if (p.GetAt(p.GetLength() - 1) == '/' && out != "/") out += '/';
+  return out;
+}
+
+DString GetCwd() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return DString();
+  return DString(buf);
+}
+
+DString CreateTempFileName(const char* folder, const char* prefix) {
+  DString dir = folder && *folder ? WithSlash(DString(folder)) : GetTempDir();
+  DString templ = dir + (prefix ? prefix : "") + "XXXXXX";
+  int fd = ::mkstemp(templ.GetBuffer());
+  if (fd < 0) return DString();
+  ::close(fd);
+  return templ;
+}
+
+// ---- user and system folders ----
+
+DString GetOSUserName() {
+  static DString name;
+  if (name.IsEmpty()) {
+    passwd pw{};
+    passwd* result = nullptr;
+    char buf[1024];
+    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_name)
+      name.SetString(result->pw_name, 256);
+    else if (const char* user = std::getenv("USER"))
+      name.SetString(user, 256);
+  }
+  return name;
+}
+
+DString GetTempDir() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir && *dir) return WithSlash(DString(dir));
+  return DString("/tmp/");
+}
+
+DString GetAppDataDir(bool common) {
+  DString dir;
+  if (common) {
+    const char* c = std::getenv("VYR_COMMON_APPDATA");
+    dir = c && *c ? c : "/var/lib";
+  } else {
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && *x) {
+      dir = x;
+    } else {
+      const char* home = std::getenv("HOME");
+      if (!home || !*home) return GetTempDir();
+      dir = DString(home, "/.local/share");
+    }
+  }
+  if (!IsDir(dir)) MakeAllDirs(dir);
+  if (!IsDir(dir)) return GetTempDir();
+  return WithSlash(dir);
+}
+
+// ---- modules and versions ----
+
+namespace {
+struct ModuleSearch {
+  const char* name;
+  DString path;
+};
+
+DString BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return DString(slash ? slash + 1 : path);
+}
+
+int FindModule(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<ModuleSearch*>(data);
+  if (!info->dlpi_name || !*info->dlpi_name) return 0;
+  DString base = BaseName(info->dlpi_name);
+  DString wanted = BaseName(search->name);
+  // Accept the file name with or without the "lib" prefix and the ".so" suffix.
+  if (base == wanted || base == wanted + ".so" || base == "lib" + wanted || base == "lib" + wanted + ".so") {
+    search->path = info->dlpi_name;
+    return 1;
+  }
+  return 0;
+}
+} // namespace
+
+DString GetModulePath(const char* moduleFileName) {
+  if (moduleFileName && *moduleFileName) {
+    ModuleSearch search{moduleFileName, DString()};
+    dl_iterate_phdr(FindModule, &search);
+    if (!search.path.IsEmpty()) return search.path.Left(260);
+  }
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return DString();
+  buf[n] = 0;
+  return DString(buf).Left(260);
+}
+
+DString GetModuleVersionStr() {
+  DString v(VyrVersionResource);
+  int comma = v.ReverseFind(',');
+  DString r = comma >= 0 ? v.Mid(comma + 1) : v;
+  r.Remove(' ');
+  return r;
+}
+
+DString GetFileProductVersion(const char* path) {
+  if (!path || !*path) return DString();
+  void* h = dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
+  if (!h) return DString();
+  auto* resource = static_cast<const char*>(dlsym(h, "VyrVersionResource"));
+  DString r = resource ? ProductVersionOf(resource) : DString();
+  dlclose(h);
+  return r;
+}
+
+DString GetEngineProductVersion() { return ProductVersionOf(VyrVersionResource); }
+
+DString GetRegisteredCompany() {
+  const char* org = std::getenv("VYR_REGISTERED_ORG");
+  return DString(org);
+}
+
+void* LoadDynLib(const char* path) {
+  if (!path) return nullptr;
+  void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* e = dlerror();
+    tlsDynLibError = e ? e : "";
+  }
+  return h;
+}
+
+bool FreeDynLib(void* module) { return module && dlclose(module) == 0; }
+
+void* GetDynLibProc(void* module, const char* name) {
+  if (!module || !name) return nullptr;
+  dlerror();
+  void* p = dlsym(module, name);
+  if (!p) {
+    const char* e = dlerror();
+    tlsDynLibError = e ? e : "";
+  }
+  return p;
+}
+
+DString GetDynLibError() { return tlsDynLibError; }
+
+// ---- network identity ----
+
+DString GetHostName() {
+  char buf[257];
+  if (gethostname(buf, 256) != 0) return DString();
+  buf[256] = 0;
+  return DString(buf);
+}
+
+DString GetHostIPAddr(const char* name) {
+  DString host = name && *name ? DString(name) : GetHostName();
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host.GetStr(), nullptr, &hints, &res) != 0 || !res) return DString();
+  char buf[INET_ADDRSTRLEN] = {0};
+  auto* sin = reinterpret_cast<sockaddr_in*>(res->ai_addr);
+  inet_ntop(AF_INET, &sin->sin_addr, buf, sizeof buf);
+  freeaddrinfo(res);
+  return DString(buf);
+}
+
+// ---- memory and disk ----
+
+int64_t FreeMemKBFrom(uint64_t freeVirtualBytes, uint64_t freePageFileBytes) {
+  if (freeVirtualBytes < 106955776ULL) return 0;
+  int64_t virt = static_cast<int64_t>(freeVirtualBytes / 1024) - 104448;
+  int64_t page = static_cast<int64_t>(freePageFileBytes / 1024);
+  return virt < page ? virt : page;
+}
+
+int64_t GetFreeMemKB() {
+  struct sysinfo si {};
+  if (sysinfo(&si) != 0) return 0;
+  uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+  uint64_t avail = (static_cast<uint64_t>(si.freeram) + si.bufferram + si.freeswap) * unit;
+  // 47-bit user address space on x86-64.
+  uint64_t virtFree = (1ULL << 47) - static_cast<uint64_t>(GetUsedVirtMemKB()) * 1024;
+  return FreeMemKBFrom(virtFree, avail);
+}
+
+int64_t GetFreePhysMemKB() {
+  long pages = sysconf(_SC_AVPHYS_PAGES);
+  long size = sysconf(_SC_PAGESIZE);
+  if (pages < 0 || size < 0) return 0;
+  return static_cast<int64_t>(pages) * size / 1024;
+}
+
+int64_t GetUsedVirtMemKB() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long long pages = 0;
+  if (std::fscanf(f, "%lld", &pages) != 1) pages = 0;
+  std::fclose(f);
+  return pages * sysconf(_SC_PAGESIZE) / 1024;
+}
+
+bool GetSectorSize(const char* path, unsigned* bytes) {
+  struct statvfs sv {};
+  if (!path || !bytes || ::statvfs(path, &sv) != 0) return false;
+  // The fundamental block size stands in for the sector size; never below 512.
+  unsigned size = static_cast<unsigned>(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
+  if (size == 0) return false;
+  *bytes = size < 512 ? 512 : size;
+  return true;
+}
+
+// ---- identity ----
+
+DString CreateGUIDStr() {
+  unsigned char b[16];
+  FILE* f = std::fopen("/dev/urandom", "rb");
+  if (!f) return DString();
+  size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  if (n != sizeof b) return DString();
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  return DString::Printf("%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1], b[2],
+                         b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+}
+
+// ---- text ----
+
+int RemoveChar(DString& text, char c) { return text.Remove(c); }

@@ -1,0 +1,91 @@
+// Operating-system layer: files and folders, clocks, processes, memory, identity,
+// dynamic libraries. Everything that the rest of the system takes from the OS.
+#pragma once
+
+#include "found/base/DString.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// Processes and clocks
+[[noreturn]] void TerminateCurrentProcess(int exitCode);
+inline void TerminateSelf(int exitCode) { TerminateCurrentProcess(exitCode); }
+int64_t GetEpochFileTime();          // 100 ns units since 1970-01-01 UTC
+int64_t GetSysFileTime();            // 100 ns units since 1601-01-01 UTC
+uint32_t GetTickCnt();               // milliseconds since system start (monotonic)
+void SleepMs(unsigned milliseconds);
+uint32_t GetProcessCPUSec();
+int32_t GetCurProcessId();
+int32_t GetNumProcessors();
+// Thread id of the calling thread (for priorities and crash reports).
+int64_t GetCurThreadId();
+// Sets a thread's scheduling priority from the Windows priority scale
+// (-15 idle .. -1 below normal, 0 normal, 1 above normal .. 15 critical); 0 on success.
+int SetThreadPriorityOf(int64_t threadId, int priority);
+
+// Errors
+unsigned GetDosErrno();
+uint32_t GetLastErr();
+DString GetLastErrorText();
+
+// Streams
+int64_t GetFilePos(FILE* stream);
+bool SetFilePos(FILE* stream, uint64_t position);
+inline int64_t GetStreamPos(FILE* stream) { return GetFilePos(stream); }
+inline bool SetStreamPos(FILE* stream, uint64_t position) { return SetFilePos(stream, position); }
+// A byte stream opened "w+b" that is removed from the file system at once and
+// vanishes when closed; readable and writable by the owner only.
+FILE* OpenTmpStream(const char* path);
+
+// Files and folders
+int IsDir(const char* path);
+int DirCreate(const char* path);
+inline int MakeDir(const char* path) { return DirCreate(path); }
+int RemoveDir(const char* path);
+// Creates the folder with every missing parent; true when it exists afterwards.
+bool DirCreateAll(const char* path);
+bool FileCopy(const char* from, const char* to);
+bool FileMove(const char* from, const char* to);
+bool GetFileTimes(const char* path, int64_t* creation, int64_t* lastAccess, int64_t* lastWrite);
+DString GetFullPath(const char* path);
+DString GetCwd();
+DString CreateTempFileName(const char* folder, const char* prefix);
+
+// Folders of the user and the system (each with a trailing '/')
+DString GetOSUserName();
+DString GetTempDir();
+inline DString GetSysTempDir() { return GetTempDir(); }
+DString GetAppDataDir(bool common);
+
+// Modules and versions
+DString GetModulePath(const char* moduleFileName);
+DString GetModuleVersionStr();
+DString GetFileProductVersion(const char* path);
+DString GetEngineProductVersion();
+DString GetRegisteredCompany();
+inline DString GetRegisteredOrg() { return GetRegisteredCompany(); }
+void* LoadDynLib(const char* path);
+bool FreeDynLib(void* module);
+void* GetDynLibProc(void* module, const char* name);
+// Text of the last failed LoadDynLib/GetDynLibProc of this thread.
+DString GetDynLibError();
+
+// Network identity
+DString GetHostName();
+DString GetHostIPAddr(const char* name);
+inline DString GetHostAddr(const char* name) { return GetHostIPAddr(name); }
+
+// Memory and disk
+int64_t GetFreeMemKB();
+int64_t GetFreePhysMemKB();
+int64_t GetUsedVirtMemKB();
+// Memory the engine may still use, from the free address space and the free
+// committable memory (both in bytes).
+int64_t FreeMemKBFrom(uint64_t freeVirtualBytes, uint64_t freePageFileBytes);
+bool GetSectorSize(const char* path, unsigned* bytes);
+
+// Identity
+DString CreateGUIDStr();
+
+// Text
+int RemoveChar(DString& text, char c);

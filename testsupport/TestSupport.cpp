@@ -1,0 +1,73 @@
+// Shared test helpers: temporary folders, environment guards, child processes.
+#include "testsupport/TestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vyrtest {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/vyrtest.XXXXXX";
+  if (!mkdtemp(templ.data()))
+    throw std::runtime_error("cannot create temporary folder " + templ);
+  path = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+EnvGuard::EnvGuard(const char* n, const char* value) : name(n) {
+  const char* cur = std::getenv(n);
+  had = cur != nullptr;
+  if (had) old = cur;
+  if (value) setenv(n, value, 1);
+  else unsetenv(n);
+}
+
+EnvGuard::~EnvGuard() {
+  if (had) setenv(name.c_str(), old.c_str(), 1);
+  else unsetenv(name.c_str());
+}
+
+int RunInChild(const std::function<void()>& body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    try {
+      body();
+    } catch (...) {
+      _exit(251);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+} // namespace vyrtest

@@ -343,7 +343,10 @@ namespace {
 
 struct StdOutHolder {
   DFileMsgDevice* pDevice;
-  StdOutHolder() : pDevice(new DFileMsgDevice(stdout)) { Report::SetDeviceOut(pDevice); }
+  StdOutHolder() : pDevice(new DFileMsgDevice(stdout)) {
+    Report::GetEnvName(); // builds the stack's mutex before this holder, so it outlives it
+    Report::SetDeviceOut(pDevice);
+  }
   ~StdOutHolder() {
     Report::ClearEnvStr();
     delete pDevice; // clears the output device when it is still current

@@ -1,8 +1,10 @@
-// Data-container chains: get-or-create, move to the front, removal, release to the
-// owner's pool, the two kinds of owner bookkeeping; typed handles.
+// Data-container chains, typed handles and bounding boxes.
+// (get-or-create, move to the front, removal, release to the owner's pool, bookkeeping).
 #include "found/base/VyrMarker.h"
+#include "kernel/core/BBoxTmpl.h"
 #include "kernel/core/DataCntnr.h"
 #include "kernel/core/Hndl32.h"
+#include "kernel/map/MapPos.h"
 
 #include <gtest/gtest.h>
 
@@ -237,4 +239,28 @@ TEST(HndlTyped32, HoldsOneWord) {
   EXPECT_EQ(copy.Ptr(), nullptr);
   copy = handle;
   EXPECT_EQ(copy.Ptr(), &obj);
+}
+
+TEST(BBoxTmpl, StorageAndCopies) {
+  struct Box : BBoxTmpl<MapPos> {
+    Box(int x0, int y0, int x1, int y1) {
+      pFrst.Set(x0, y0);
+      pLast.Set(x1, y1);
+    }
+  };
+  static_assert(sizeof(BBoxTmpl<MapPos>) == 16);
+  BBoxTmpl<MapPos> empty;
+  EXPECT_EQ(empty.GetFrst(), MapPos(-1, -1));
+  EXPECT_EQ(empty.GetLast(), MapPos(-1, -1));
+  EXPECT_EQ(MapPos(), MapPos(-1, -1));
+
+  Box box(1, 2, 30, 40);
+  BBoxTmpl<MapPos> copy(box);
+  EXPECT_EQ(copy.GetFrst(), MapPos(1, 2));
+  EXPECT_EQ(copy.GetLast(), MapPos(30, 40));
+  BBoxTmpl<MapPos>& self = copy;
+  copy = self;
+  EXPECT_EQ(copy.GetLast(), MapPos(30, 40));
+  empty = box;
+  EXPECT_EQ(empty.GetFrst(), MapPos(1, 2));
 }

@@ -506,3 +506,182 @@ DString CreateGUIDStr() {
 // ---- text ----
 
 int RemoveChar(DString& text, char c) { return text.Remove(c); }
+
+// ---- file access and attributes ----
+
+#include <dirent.h>
+
+bool PathAccess(const char* path, int mode) {
+  if (!path || !*path) return false;
+  int m = F_OK;
+  if (mode & eAccessWrite) m |= W_OK;
+  if (mode & eAccessRead) m |= R_OK;
+  if (mode & eAccessSearch) m |= X_OK;
+  return ::access(path, m) == 0;
+}
+
+int64_t GetFileSize64(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool SetCwd(const char* path) { return path && ::chdir(path) == 0; }
+
+bool MakeFileWritable(const char* path, bool readable) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  if (readable) mode |= S_IRUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+namespace {
+int64_t FileTimeOf(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 10000000LL + t.tv_nsec / 100 + 116444736000000000LL;
+}
+} // namespace
+
+bool GetFileAttrData(const char* path, DFileAttrData& data) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  uint32_t attr = 0;
+  if (S_ISDIR(st.st_mode)) attr |= eFileAttrDirectory;
+  if (::access(path, W_OK) != 0 && errno != ENOENT) attr |= eFileAttrReadOnly;
+  const char* name = std::strrchr(path, '/');
+  name = name ? name + 1 : path;
+  if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attr |= eFileAttrHidden;
+  if (!attr) attr = eFileAttrNormal;
+  data.dwFileAttributes = attr;
+  data.ftCreationTime = FileTimeOf(st.st_ctim);
+  data.ftLastAccessTime = FileTimeOf(st.st_atim);
+  data.ftLastWriteTime = FileTimeOf(st.st_mtim);
+  data.nFileSize = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool SetFileAttrBits(const char* path, uint32_t attributes) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & eFileAttrReadOnly) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else mode |= S_IWUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+bool IsNetworkErrno(int code) {
+  switch (code) {
+  case ENETDOWN:
+  case ENETUNREACH:
+  case ENETRESET:
+  case ECONNABORTED:
+  case ECONNRESET:
+  case ECONNREFUSED:
+  case EHOSTDOWN:
+  case EHOSTUNREACH:
+  case ETIMEDOUT:
+  case ESTALE:
+  case EREMOTEIO:
+  case ENOLINK:
+  case ECOMM:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context) {
+  if (!path || !*path || !add) return false;
+  DIR* dir = ::opendir(path);
+  if (!dir) return false;
+  DString base(path);
+  if (base.GetAt(base.GetLength() - 1) != '/') base += '/';
+  while (dirent* e = ::readdir(dir)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    DDirEntry entry;
+    entry.sName = e->d_name;
+    DString full = base + e->d_name;
+    struct stat st {};
+    if (::lstat(full.GetStr(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      entry.bLink = true;
+      struct stat target {};
+      if (::stat(full.GetStr(), &target) == 0) st = target;
+    }
+    entry.bDir = S_ISDIR(st.st_mode);
+    entry.iSize = entry.bDir ? 0 : static_cast<int64_t>(st.st_size);
+    entry.iWriteTime = FileTimeOf(st.st_mtim);
+    add(entry, context);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// ---- calendar ----
+
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {
+  time_t t = static_cast<time_t>(seconds);
+  tm fields{};
+  if (!(local ? localtime_r(&t, &fields) : gmtime_r(&t, &fields))) return false;
+  out.iYear = fields.tm_year + 1900;
+  out.iMonth = fields.tm_mon + 1;
+  out.iDay = fields.tm_mday;
+  out.iHour = fields.tm_hour;
+  out.iMinute = fields.tm_min;
+  out.iSecond = fields.tm_sec;
+  return true;
+}
+
+// ---- file status and replacing files ----
+
+bool GetPathStat(const char* path, DFileStat& out) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  out.iDev = st.st_dev;
+  out.iIno = st.st_ino;
+  out.iRdev = st.st_rdev;
+  out.iMode = st.st_mode;
+  out.iNLink = static_cast<uint32_t>(st.st_nlink);
+  out.iUid = st.st_uid;
+  out.iGid = st.st_gid;
+  out.iSize = static_cast<int64_t>(st.st_size);
+  out.iATime = ns(st.st_atim);
+  out.iMTime = ns(st.st_mtim);
+  out.iCTime = ns(st.st_ctim);
+  return true;
+}
+
+bool WriteFileReplace(const char* path, const char* data, size_t size) {
+  if (!path || !*path || (!data && size)) return false;
+  DString target(path);
+  char resolved[PATH_MAX];
+  struct stat st {};
+  mode_t mode = 0666;
+  if (::lstat(path, &st) == 0) {
+    if (S_ISLNK(st.st_mode) && ::realpath(path, resolved)) target = resolved;
+    if (::stat(target.GetStr(), &st) == 0) mode = st.st_mode & 07777;
+  }
+  DString tmp = DString::Printf("%s.tmp%d", target.GetStr(), static_cast<int>(getpid()));
+  int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.GetStr(), target.GetStr()) != 0) ok = false;
+  if (!ok) {
+    int e = errno;
+    ::unlink(tmp.GetStr());
+    errno = e;
+  }
+  return ok;
+}

@@ -2,6 +2,7 @@
 #include "found/xml/XMLNode.h"
 #include "found/xml/XMLAttr.h"
 
+#include "found/base/DNumFunc.h"
 #include "found/report/Report.h"
 
 #include <charconv>
@@ -298,7 +299,7 @@ void XMLNode::AddAttr(const char* name, const char* value) {
 
 void XMLNode::AddAttr(const char* name, int value) { AddAttr(name, DString::Printf("%d", value).GetStr()); }
 void XMLNode::AddAttr(const char* name, long value) { AddAttr(name, DString::Printf("%ld", value).GetStr()); }
-void XMLNode::AddAttr(const char* name, long long value) { AddAttr(name, DString::Printf("%lld", value).GetStr()); }
+void XMLNode::AddAttr(const char* name, long long value) { AddAttr(name, LongLongToStr(value).GetStr()); }
 void XMLNode::AddAttr(const char* name, unsigned value) { AddAttr(name, DString::Printf("%u", value).GetStr()); }
 void XMLNode::AddAttr(const char* name, double value) { AddAttr(name, FormatDouble(value).GetStr()); }
 void XMLNode::AddAttr(const char* name, bool value) { AddAttr(name, value ? "1" : "0"); }
@@ -320,7 +321,7 @@ long XMLNode::GetAttrLong(const char* name) const {
   return v ? std::strtol(v, nullptr, 10) : 0;
 }
 
-int64_t XMLNode::GetAttrI64(const char* name) const { return ReadInteger(GetAttrVal(name)); }
+int64_t XMLNode::GetAttrI64(const char* name) const { return StrToLongLong(GetAttrVal(name), 0); }
 
 unsigned XMLNode::GetAttrUnt(const char* name) const {
   const char* v = GetAttrVal(name);

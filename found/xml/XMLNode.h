@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class DFile;
 class DKeyInfo;
@@ -138,6 +139,9 @@ public:
   // Reads a number as FormatDouble writes it, in the C locale (as strtod).
   static double ParseDouble(const char* text);
 
+  // Parses a document from a reader callback (0 bytes read ends the input) into this node.
+  bool ParseFrom(size_t (*read)(void* source, char* buf, size_t size), void* source);
+
 private:
   friend class XMLParser;
   friend class XMLWriter;
@@ -150,8 +154,8 @@ private:
   // With a name (path), makes this node the element of that name (path) inside it.
   bool SelectNamed(const char* name);
   bool SelectPath(const char* path);
-  // Parses a document from a reader callback into this node.
-  bool Parse(size_t (*read)(void* source, char* buf, size_t size), void* source);
+  // Serialises the document (declaration, this node, its subtree) into text.
+  bool WriteText(std::string& text, bool indent) const;
 
   XMLNode* pNext = nullptr;
   XMLNode* pPrnt = nullptr;

@@ -189,20 +189,23 @@ private:
   std::vector<std::pair<std::string, std::string>> scope; // prefix, namespace
 };
 
-bool XMLNode::Save(std::ostream& out, bool indent) const {
-  std::string text = kDeclaration;
+bool XMLNode::WriteText(std::string& text, bool indent) const {
+  text = kDeclaration;
   XMLWriter writer(text, indent);
-  if (!writer.Write(this, 0)) return false;
+  return writer.Write(this, 0);
+}
+
+bool XMLNode::Save(std::ostream& out, bool indent) const {
+  std::string text;
+  if (!WriteText(text, indent)) return false;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   return static_cast<bool>(out);
 }
 
 bool XMLNode::Save(DString* out) const {
-  if (!out) return false;
-  std::string text = kDeclaration;
-  XMLWriter writer(text, false);
-  if (!writer.Write(this, 0)) return false;
+  std::string text;
+  if (!out || !WriteText(text, false)) return false;
   *out = text.c_str();
   return true;
 }
@@ -345,7 +348,7 @@ private:
   std::vector<std::pair<std::string, std::string>> ns; // prefix, namespace
 };
 
-bool XMLNode::Parse(size_t (*read)(void* source, char* buf, size_t size), void* source) {
+bool XMLNode::ParseFrom(size_t (*read)(void* source, char* buf, size_t size), void* source) {
   Reset();
   XMLParser parser(this);
   std::vector<char> buf(64 * 1024);
@@ -381,7 +384,7 @@ size_t ReadMem(void* source, char* buf, size_t size) {
 
 } // namespace
 
-bool XMLNode::Load(std::istream& in) { return Parse(&ReadStream, &in); }
+bool XMLNode::Load(std::istream& in) { return ParseFrom(&ReadStream, &in); }
 
 bool XMLNode::Load(std::istream& in, const char* name) {
   if (!Load(in)) return false;
@@ -412,7 +415,7 @@ bool XMLNode::LoadPath(std::istream& in, const char* path) {
 bool XMLNode::Load(const char* text, const char* name) {
   if (!text) return false;
   MemText mem{text, std::strlen(text)};
-  if (!Parse(&ReadMem, &mem)) return false;
+  if (!ParseFrom(&ReadMem, &mem)) return false;
   return SelectNamed(name);
 }
 

@@ -506,3 +506,184 @@ DString CreateGUIDStr() {
 // ---- text ----
 
 int RemoveChar(DString& text, char c) { return text.Remove(c); }
+
+// ---- file access and attributes ----
+
+#include <dirent.h>
+
+bool PathAccess(const char* path, int mode) {
+  if (!path || !*path) return false;
+  int m = F_OK;
+  if (mode & eAccessWrite) m |= W_OK;
+  if (mode & eAccessRead) m |= R_OK;
+  if (mode & eAccessSearch) m |= X_OK;
+  return ::access(path, m) == 0;
+}
+
+int64_t GetFileSize64(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool SetCwd(const char* path) { return path && ::chdir(path) == 0; }
+
+bool MakeFileWritable(const char* path, bool readable) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  if (readable) mode |= S_IRUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+namespace {
+int64_t FileTimeOf(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 10000000LL + t.tv_nsec / 100 + 116444736000000000LL;
+}
+} // namespace
+
+bool GetFileAttrData(const char* path, DFileAttrData& data) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  uint32_t attr = 0;
+  if (S_ISDIR(st.st_mode)) attr |= eFileAttrDirectory;
+  if (::access(path, W_OK) != 0 && errno != ENOENT) attr |= eFileAttrReadOnly;
+  const char* name = std::strrchr(path, '/');
+  name = name ? name + 1 : path;
+  if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attr |= eFileAttrHidden;
+  if (!attr) attr = eFileAttrNormal;
+  data.dwFileAttributes = attr;
+  data.ftCreationTime = FileTimeOf(st.st_ctim);
+  data.ftLastAccessTime = FileTimeOf(st.st_atim);
+  data.ftLastWriteTime = FileTimeOf(st.st_mtim);
+  data.nFileSize = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool SetFileAttrBits(const char* path, uint32_t attributes) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & eFileAttrReadOnly) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else mode |= S_IWUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+bool IsNetworkErrno(int code) {
+  switch (code) {
+  case ENETDOWN:
+  case ENETUNREACH:
+  case ENETRESET:
+  case ECONNABORTED:
+  case ECONNRESET:
+  case ECONNREFUSED:
+  case EHOSTDOWN:
+  case EHOSTUNREACH:
+  case ETIMEDOUT:
+  case ESTALE:
+  case EREMOTEIO:
+  case ENOLINK:
+  case ECOMM:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context) {
+  if (!path || !*path || !add) return false;
+  DIR* dir = ::opendir(path);
+  if (!dir) return false;
+  DString base(path);
+  if (base.GetAt(base.GetLength() - 1) != '/') base += '/';
+  while (dirent* e = ::readdir(dir)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    DDirEntry entry;
+    entry.sName = e->d_name;
+    DString full = base + e->d_name;
+    struct stat st {};
+    if (::lstat(full.GetStr(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      entry.bLink = true;
+      struct stat target {};
+      if (::stat(full.GetStr(), &target) == 0) st = target;
+    }
+    entry.bDir = S_ISDIR(st.st_mode);
+    entry.iSize = entry.bDir ? 0 : static_cast<int64_t>(st.st_size);
+    entry.iWriteTime = FileTimeOf(st.st_mtim);
+    add(entry, context);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// ---- calendar ----
+
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {
+  time_t t = static_cast<time_t>(seconds);
+  tm fields{};
+  if (!(local ? localtime_r(&t, &fields) : gmtime_r(&t, &fields))) return false;
+  out.iYear = fields.tm_year + 1900;
+  out.iMonth = fields.tm_mon + 1;
+  out.iDay = fields.tm_mday;
+  out.iHour = fields.tm_hour;
+  out.iMinute = fields.tm_min;
+  out.iSecond = fields.tm_sec;
+  return true;
+}
+
+// ---- replacing files ----
+
+namespace {
+
+DString ReplaceTarget(const char* target) {
+  struct stat st {};
+  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(target, nullptr)) {
+      DString path(real);
+      std::free(real);
+      return path;
+    }
+  }
+  return DString(target);
+}
+
+} // namespace
+
+FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
+  if (!target || !*target || !tmpPath) return nullptr;
+  DString path = ReplaceTarget(target);
+  struct stat st {};
+  bool exists = ::stat(path.GetStr(), &st) == 0;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    DString tmp = DString::Printf("%s.~%d.%u", path.GetStr(), static_cast<int>(getpid()), ++counter);
+    int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+      ::close(fd);
+      ::unlink(tmp.GetStr());
+      return nullptr;
+    }
+    *tmpPath = tmp;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok) {
+  if (!stream) return false;
+  bool written = ok && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
+  if (std::fclose(stream) != 0) written = false;
+  if (written && target && ::rename(tmpPath.GetStr(), ReplaceTarget(target).GetStr()) == 0) return true;
+  int e = errno;
+  ::unlink(tmpPath.GetStr());
+  errno = e;
+  return false;
+}

@@ -647,7 +647,7 @@ bool SQLite::ConvertDate(const char* text, DString* out) const {
 }
 
 DString SQLite::SqlLike(const char* column, DString pattern) {
-  // GLOB takes "*" itself; its other special characters match themselves.
+  // GLOB takes "*" itself; its other special characters are bracketed to match themselves.
   DString text = PatternText(pattern);
   DString glob;
   for (const char* p = text.GetStr(); *p; ++p) {

@@ -1,4 +1,4 @@
-// SQLite: transactions, cursors, array binds, retries, dialect pieces and column changes.
+// SQLite: transactions, cursors, array binds, retries, dialect helpers and column changes.
 #include "found/sql/SQLite.h"
 
 #include "testsupport/TestSupport.h"

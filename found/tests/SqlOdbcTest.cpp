@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST(SqlOdbcMSSQL, RewritesStatementsAsText) {
   ASSERT_TRUE(capture.PrepareSeq("seq", "INSERT INTO t (name, id) VALUES (?,?)", ids, 2));
   EXPECT_STREQ(capture.prepared.GetStr(), "INSERT INTO t (name) VALUES (?) SELECT SCOPE_IDENTITY()");
   EXPECT_EQ(capture.GetLastSeqVal(), 0);
-  // The default dialect pieces are those of the interface.
+  // The default dialect helpers are those of the interface.
   EXPECT_STREQ(db.SqlLikeNoCase("name", "'a_b*'").GetStr(), "LOWER(name) LIKE LOWER('a#_b%') ESCAPE '#'");
   EXPECT_STREQ(db.SqlStdDev("v").GetStr(), "STDDEV(v)");
   DString out("same");
@@ -232,7 +233,7 @@ TEST(SqlOdbcMSSQL, RewritesStatementsAsText) {
   EXPECT_STREQ(out.GetStr(), "same");
 }
 
-TEST(SqlOdbc, SixtyFourBitParametersBindAsBigint) {
+TEST(SqlOdbc, ParametersBindWithTheirSqlTypes) {
   // The driver manager's trace shows the types handed to SQLBindParameter.
   vyrtest::TempDir ini;
   std::string trace = ini / "trace.log";
@@ -240,27 +241,36 @@ TEST(SqlOdbc, SixtyFourBitParametersBindAsBigint) {
                                                "\n\n[SQLite3]\nDriver=libsqlite3odbc.so\n");
   vyrtest::EnvGuard sysIni("ODBCSYSINI", ini.Path().c_str());
   OdbcDb fx;
+  std::string text(300, 'x');
   for (bool server : {false, true}) {
     SqlOdbcMSSQL mssql;
     SqlOdbc plain;
     SqlOdbc& conn = server ? mssql : plain;
     ASSERT_TRUE(conn.OpenDB(fx.connection.c_str())) << conn.GetErrorMsg().GetStr();
-    ASSERT_TRUE(conn.Prepare("INSERT INTO t (big) VALUES (?)"));
+    ASSERT_TRUE(conn.Prepare("INSERT INTO t (big, name) VALUES (?, ?)"));
     int64_t big = 1LL << 40;
     conn.BindParamI64(1, &big);
-    ASSERT_TRUE(conn.Execute());
+    for (int len : {255, 256, 0}) {
+      conn.BindParamStr(2, text.c_str(), len);
+      ASSERT_TRUE(conn.Execute()) << conn.GetErrorMsg().GetStr();
+    }
     ASSERT_TRUE(conn.Commit());
   }
+  // The SQL type of every bind, in order.
   std::string log = vyrtest::ReadFile(trace);
-  size_t pos = 0;
-  int found = 0;
-  while ((pos = log.find("SQL_C_SBIGINT", pos)) != std::string::npos) {
+  std::vector<std::string> types;
+  for (size_t pos = 0; (pos = log.find("[SQLBindParameter.c]", pos)) != std::string::npos; ++pos) {
+    size_t next = log.find('\n', pos);
+    if (next == std::string::npos || log.compare(next + 1, 8, "\t\tEntry:") != 0) continue; // an exit record
     size_t line = log.find("SQL Type = ", pos);
     ASSERT_NE(line, std::string::npos);
-    EXPECT_EQ(log.compare(line, 25, "SQL Type = -5 SQL_BIGINT\n"), 0) << log.substr(line, 40);
-    ++found;
-    pos = line;
+    size_t end = log.find('\n', line);
+    types.push_back(log.substr(line + 11, end - line - 11));
+    pos = end;
   }
-  EXPECT_EQ(found, 2);
-  EXPECT_EQ(fx.Rows(), 2);
+  std::vector<std::string> one = {"-5 SQL_BIGINT", "12 SQL_VARCHAR", "-1 SQL_LONGVARCHAR", "-1 SQL_LONGVARCHAR"};
+  std::vector<std::string> want = one;
+  want.insert(want.end(), one.begin(), one.end());
+  EXPECT_EQ(types, want);
+  EXPECT_EQ(fx.Rows(), 6);
 }

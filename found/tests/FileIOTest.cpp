@@ -105,6 +105,14 @@ TEST(FileIO, ItemsReadBackInOrder) {
   EXPECT_STREQ(io.LoadStringA().GetStr(), "caf\xC3\xA9");
   EXPECT_EQ(io.LoadInt(), 0) << "past the end a value reads as 0";
   EXPECT_FALSE(io.IsError());
+
+  // A reference stored on Windows reads with "/" separators.
+  std::string win = dir / "win.bin";
+  Written(win, [](FileIO& out) { EXPECT_TRUE(out.SaveFile(DFile("data\\scenes\\a.tif"))); });
+  FileIO in{DFile(win.c_str())};
+  ASSERT_TRUE(in.OpenFile());
+  in.LoadFile(&file);
+  EXPECT_STREQ(file.GetMoniker().GetStr(), "data/scenes/a.tif");
 }
 
 TEST(FileIO, StoredLengthsAreCheckedAgainstTheFile) {

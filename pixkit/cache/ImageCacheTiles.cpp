@@ -167,7 +167,8 @@ bool ImageCacheDriver::ReadBlockRsmpl(int channel, int x, int y, int width, int 
   DBuffer<unsigned char> readBuf, decodeBuf;
   const LevelInfo* levelInfo = GetLevelInfo(channel, level);
 
-  for (DListItr<TileInfo> it(&tiles); it.Cont(); it.Next()) {
+  DListItr<TileInfo> it(&tiles);
+  for (it.Frst(); it.Cont(); it.Next()) {
     const TileInfo& t = it.Crnt();
     const int64_t x0 = t.x, y0 = t.y, tw = t.iWidth, th = t.iHeight;
     if (std::max<int64_t>(x0, X) > std::min<int64_t>(x0 + tw - 1, static_cast<int64_t>(X) + Wl - 1) ||
@@ -236,7 +237,8 @@ bool ImageCacheDriver::ReadBlockRsmpl2(int channel, int x, int y, int width, int
   const int dstStep = bufWidth * b;
   auto* dst = static_cast<unsigned char*>(buffer);
 
-  for (DListItr<TileInfo> it(&tiles); it.Cont(); it.Next()) {
+  DListItr<TileInfo> it(&tiles);
+  for (it.Frst(); it.Cont(); it.Next()) {
     const TileInfo& t = it.Crnt();
     const DRect tileRect(t.x, t.y,
                          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(t.x) + info->iTileWidth, info->iWidth) - 1),

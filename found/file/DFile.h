@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class XMLNode;
+
 class DFile {
 public:
   DFile() = default;
@@ -58,6 +60,12 @@ public:
   bool MkPhysPath(DString* err, bool report) const;
   static bool ChDir(const char* path);
   bool Search(DFile* found, const char* folders) const;
+
+  // XML form: an element "DFile" with the attribute "Moniker" (and "id").
+  XMLNode* ToXMLNode() const;
+  XMLNode* ToXMLNode(const char* id) const;
+  void FromXMLNode(XMLNode* node);
+  void FromXMLNode(XMLNode* node, const char* id);
 
 private:
   DString sMoniker;

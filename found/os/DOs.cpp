@@ -616,3 +616,74 @@ bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context
   ::closedir(dir);
   return true;
 }
+
+// ---- calendar ----
+
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {
+  time_t t = static_cast<time_t>(seconds);
+  tm fields{};
+  if (!(local ? localtime_r(&t, &fields) : gmtime_r(&t, &fields))) return false;
+  out.iYear = fields.tm_year + 1900;
+  out.iMonth = fields.tm_mon + 1;
+  out.iDay = fields.tm_mday;
+  out.iHour = fields.tm_hour;
+  out.iMinute = fields.tm_min;
+  out.iSecond = fields.tm_sec;
+  return true;
+}
+
+// ---- replacing files ----
+
+namespace {
+
+DString ReplaceTarget(const char* target) {
+  struct stat st {};
+  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(target, nullptr)) {
+      DString path(real);
+      std::free(real);
+      return path;
+    }
+  }
+  return DString(target);
+}
+
+} // namespace
+
+FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
+  if (!target || !*target || !tmpPath) return nullptr;
+  DString path = ReplaceTarget(target);
+  struct stat st {};
+  bool exists = ::stat(path.GetStr(), &st) == 0;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    DString tmp = DString::Printf("%s.~%d.%u", path.GetStr(), static_cast<int>(getpid()), ++counter);
+    int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+      ::close(fd);
+      ::unlink(tmp.GetStr());
+      return nullptr;
+    }
+    *tmpPath = tmp;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok) {
+  if (!stream) return false;
+  bool written = ok && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
+  if (std::fclose(stream) != 0) written = false;
+  if (written && target && ::rename(tmpPath.GetStr(), ReplaceTarget(target).GetStr()) == 0) return true;
+  int e = errno;
+  ::unlink(tmpPath.GetStr());
+  errno = e;
+  return false;
+}

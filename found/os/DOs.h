@@ -134,3 +134,19 @@ struct DDirEntry {
 // kind of their target and marked. Calls add(entry, context) per entry; false when
 // the folder cannot be opened.
 bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context);
+
+// Calendar fields of a time in seconds since 1970-01-01 UTC, in local time or UTC;
+// false when the time cannot be converted.
+struct DCalendarTime {
+  int iYear = 0, iMonth = 0, iDay = 0, iHour = 0, iMinute = 0, iSecond = 0;
+};
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out);
+
+// Replacing a file safely: the new content goes to a temporary file beside the
+// target (keeping the target's permissions), which is flushed to disk and renamed
+// over the target. A symbolic link as target replaces the file it points to.
+// Returns null when the temporary file cannot be created.
+FILE* OpenReplaceStream(const char* target, DString* tmpPath);
+// Closes the stream; when ok and everything was written, renames the temporary
+// file over the target. Otherwise the temporary file is removed and the target kept.
+bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);

@@ -142,11 +142,14 @@ struct DCalendarTime {
 };
 bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out);
 
-// Replacing a file safely: the new content goes to a temporary file beside the
-// target (keeping the target's permissions), which is flushed to disk and renamed
-// over the target. A symbolic link as target replaces the file it points to.
-// Returns null when the temporary file cannot be created.
-FILE* OpenReplaceStream(const char* target, DString* tmpPath);
-// Closes the stream; when ok and everything was written, renames the temporary
-// file over the target. Otherwise the temporary file is removed and the target kept.
-bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);
+// File status; times in nanoseconds since 1970-01-01 UTC.
+struct DFileStat {
+  uint64_t iDev = 0, iIno = 0, iRdev = 0;
+  uint32_t iMode = 0, iNLink = 0, iUid = 0, iGid = 0;
+  int64_t iSize = 0, iATime = 0, iMTime = 0, iCTime = 0;
+};
+bool GetPathStat(const char* path, DFileStat& out);
+// Replaces the file with the given bytes: writes a temporary file beside it,
+// flushes it to disk and renames it over the target (the target of a link).
+// A failure leaves the old file as it was.
+bool WriteFileReplace(const char* path, const char* data, size_t size);

@@ -73,9 +73,5 @@ bool XMLNode::Save(const DFile* file, bool append) const {
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
   }
-  DString tmp;
-  FILE* f = OpenReplaceStream(target.GetStr(), &tmp);
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return CloseReplaceStream(f, tmp, target.GetStr(), ok);
+  return WriteFileReplace(target.GetStr(), text.data(), text.size());
 }

@@ -506,3 +506,113 @@ DString CreateGUIDStr() {
 // ---- text ----
 
 int RemoveChar(DString& text, char c) { return text.Remove(c); }
+
+// ---- file access and attributes ----
+
+#include <dirent.h>
+
+bool PathAccess(const char* path, int mode) {
+  if (!path || !*path) return false;
+  int m = F_OK;
+  if (mode & eAccessWrite) m |= W_OK;
+  if (mode & eAccessRead) m |= R_OK;
+  if (mode & eAccessSearch) m |= X_OK;
+  return ::access(path, m) == 0;
+}
+
+int64_t GetFileSize64(const char* path) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool SetCwd(const char* path) { return path && ::chdir(path) == 0; }
+
+bool MakeFileWritable(const char* path, bool readable) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  if (readable) mode |= S_IRUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+namespace {
+int64_t FileTimeOf(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 10000000LL + t.tv_nsec / 100 + 116444736000000000LL;
+}
+} // namespace
+
+bool GetFileAttrData(const char* path, DFileAttrData& data) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  uint32_t attr = 0;
+  if (S_ISDIR(st.st_mode)) attr |= eFileAttrDirectory;
+  if (::access(path, W_OK) != 0 && errno != ENOENT) attr |= eFileAttrReadOnly;
+  const char* name = std::strrchr(path, '/');
+  name = name ? name + 1 : path;
+  if (name[0] == '.' && name[1] && !(name[1] == '.' && !name[2])) attr |= eFileAttrHidden;
+  if (!attr) attr = eFileAttrNormal;
+  data.dwFileAttributes = attr;
+  data.ftCreationTime = FileTimeOf(st.st_ctim);
+  data.ftLastAccessTime = FileTimeOf(st.st_atim);
+  data.ftLastWriteTime = FileTimeOf(st.st_mtim);
+  data.nFileSize = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool SetFileAttrBits(const char* path, uint32_t attributes) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & eFileAttrReadOnly) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else mode |= S_IWUSR;
+  return ::chmod(path, mode) == 0;
+}
+
+bool IsNetworkErrno(int code) {
+  switch (code) {
+  case ENETDOWN:
+  case ENETUNREACH:
+  case ENETRESET:
+  case ECONNABORTED:
+  case ECONNRESET:
+  case ECONNREFUSED:
+  case EHOSTDOWN:
+  case EHOSTUNREACH:
+  case ETIMEDOUT:
+  case ESTALE:
+  case EREMOTEIO:
+  case ENOLINK:
+  case ECOMM:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context) {
+  if (!path || !*path || !add) return false;
+  DIR* dir = ::opendir(path);
+  if (!dir) return false;
+  DString base(path);
+  if (base.GetAt(base.GetLength() - 1) != '/') base += '/';
+  while (dirent* e = ::readdir(dir)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    DDirEntry entry;
+    entry.sName = e->d_name;
+    DString full = base + e->d_name;
+    struct stat st {};
+    if (::lstat(full.GetStr(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      entry.bLink = true;
+      struct stat target {};
+      if (::stat(full.GetStr(), &target) == 0) st = target;
+    }
+    entry.bDir = S_ISDIR(st.st_mode);
+    entry.iSize = entry.bDir ? 0 : static_cast<int64_t>(st.st_size);
+    entry.iWriteTime = FileTimeOf(st.st_mtim);
+    add(entry, context);
+  }
+  ::closedir(dir);
+  return true;
+}

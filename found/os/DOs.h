@@ -89,3 +89,48 @@ DString CreateGUIDStr();
 
 // Text
 int RemoveChar(DString& text, char c);
+
+// File access and attributes
+// Access modes as the C run time's _access takes them.
+// eAccessSearch (not a run-time mode) asks for permission to search a folder.
+enum EAccessMode : int { eAccessExist = 0, eAccessSearch = 1, eAccessWrite = 2, eAccessRead = 4, eAccessReadWrite = 6 };
+// True when the path exists and grants the access asked for.
+bool PathAccess(const char* path, int mode);
+// Size in bytes; -1 when the status cannot be read.
+int64_t GetFileSize64(const char* path);
+// Makes the path the process's current folder.
+bool SetCwd(const char* path);
+// Gives the owner write permission (and read permission when asked).
+bool MakeFileWritable(const char* path, bool readable);
+// Attribute bits in the Windows numbering.
+enum EFileAttr : uint32_t {
+  eFileAttrReadOnly = 0x1,
+  eFileAttrHidden = 0x2,
+  eFileAttrDirectory = 0x10,
+  eFileAttrNormal = 0x80,
+};
+struct DFileAttrData {
+  uint32_t dwFileAttributes = 0;
+  int64_t ftCreationTime = 0; // 100 ns units since 1601-01-01 UTC
+  int64_t ftLastAccessTime = 0;
+  int64_t ftLastWriteTime = 0;
+  uint64_t nFileSize = 0;
+};
+bool GetFileAttrData(const char* path, DFileAttrData& data);
+// Sets the read-only state from the attribute bits; the other bits have no meaning here.
+bool SetFileAttrBits(const char* path, uint32_t attributes);
+// Error codes of failures that may pass when tried again later (network file systems).
+bool IsNetworkErrno(int code);
+
+// One entry of a folder listing.
+struct DDirEntry {
+  DString sName;
+  bool bDir = false;
+  bool bLink = false;
+  int64_t iSize = 0;
+  int64_t iWriteTime = 0; // 100 ns units since 1601-01-01 UTC
+};
+// Lists the folder without "." and ".."; symbolic links are reported with the
+// kind of their target and marked. Calls add(entry, context) per entry; false when
+// the folder cannot be opened.
+bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context);

@@ -58,6 +58,8 @@ public:
   bool MkPhysPath(DString* err, bool report) const;
   static bool ChDir(const char* path);
   bool Search(DFile* found, const char* folders) const;
+  // Replaces a path on a network mount by its network name.
+  bool ConvUNC();
 
 private:
   DString sMoniker;

@@ -616,3 +616,18 @@ bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context
   ::closedir(dir);
   return true;
 }
+
+// ---- calendar ----
+
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {
+  time_t t = static_cast<time_t>(seconds);
+  tm fields{};
+  if (!(local ? localtime_r(&t, &fields) : gmtime_r(&t, &fields))) return false;
+  out.iYear = fields.tm_year + 1900;
+  out.iMonth = fields.tm_mon + 1;
+  out.iDay = fields.tm_mday;
+  out.iHour = fields.tm_hour;
+  out.iMinute = fields.tm_min;
+  out.iSecond = fields.tm_sec;
+  return true;
+}

@@ -134,3 +134,10 @@ struct DDirEntry {
 // kind of their target and marked. Calls add(entry, context) per entry; false when
 // the folder cannot be opened.
 bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context);
+
+// Calendar fields of a time in seconds since 1970-01-01 UTC, in local time or UTC;
+// false when the time cannot be converted.
+struct DCalendarTime {
+  int iYear = 0, iMonth = 0, iDay = 0, iHour = 0, iMinute = 0, iSecond = 0;
+};
+bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out);

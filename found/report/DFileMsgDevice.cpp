@@ -1,6 +1,7 @@
 // DFileMsgDevice (log lines to a file or stream) and DMsgBoxDevice.
 #include "found/report/DFileMsgDevice.h"
 
+#include "found/file/DPath.h"
 #include "found/os/DMutex.h"
 #include "found/os/DOs.h"
 
@@ -15,14 +16,6 @@ DMutex& FileDeviceMutex() {
   return mtx;
 }
 
-DString FolderOf(const char* path) {
-  DString p(path);
-  int slash = p.ReverseFind('/');
-  int back = p.ReverseFind('\\');
-  if (back > slash) slash = back;
-  return slash > 0 ? p.Left(slash) : DString();
-}
-
 DMsgBoxDevice::ShowFn pfnShow = nullptr;
 DMsgBoxDevice::AskFn pfnAsk = nullptr;
 
@@ -32,8 +25,12 @@ DFileMsgDevice::DFileMsgDevice() = default;
 
 DFileMsgDevice::DFileMsgDevice(FILE* stream) : pFile(stream) {}
 
+DFileMsgDevice::DFileMsgDevice(const DFile& file, bool binary, long maxFileSize, bool overwrite) : bBinary(binary) {
+  SetFile(file, static_cast<int>(maxFileSize), overwrite);
+}
+
 DFileMsgDevice::DFileMsgDevice(const char* path, bool binary, long maxFileSize, bool overwrite) : bBinary(binary) {
-  if (path) SetFile(path, static_cast<int>(maxFileSize), overwrite);
+  if (path) SetFile(DFile(path), static_cast<int>(maxFileSize), overwrite);
 }
 
 DFileMsgDevice::~DFileMsgDevice() {
@@ -47,15 +44,16 @@ bool DFileMsgDevice::Open(const char* mode) {
   return pFile != nullptr;
 }
 
-bool DFileMsgDevice::SetFile(const char* path, int maxFileSize, bool overwrite) {
+bool DFileMsgDevice::SetFile(const DFile& file, int maxFileSize, bool overwrite) {
   if (IsPhysFile() && pFile) {
     std::fclose(pFile);
     pFile = nullptr;
   }
-  DString folder = FolderOf(path);
-  if (!folder.IsEmpty()) DirCreateAll(folder.GetStr());
+  // Log paths may come from files written on Windows.
+  DString path = file.GetPhysFile();
+  path.Replace('\\', '/');
+  MkPath(StripFile(path), nullptr, false);
   sPath = path;
-  sPath.Replace('\\', '/');
   iMaxSize = maxFileSize;
   if (Open(overwrite ? "w" : "a")) return true;
   Report::UserWarning("Cannot write %s", sPath.GetStr());

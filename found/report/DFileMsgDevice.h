@@ -2,6 +2,7 @@
 // DMsgBoxDevice: shows messages to the user (on the console without a GUI).
 #pragma once
 
+#include "found/file/DFile.h"
 #include "found/report/Report.h"
 
 #include <cstdint>
@@ -11,10 +12,15 @@ class DFileMsgDevice : public DMsgDevice {
 public:
   DFileMsgDevice();
   explicit DFileMsgDevice(FILE* stream);
+  DFileMsgDevice(const DFile& file, bool binary, long maxFileSize, bool overwrite);
+  // A null path gives a device without file.
   DFileMsgDevice(const char* path, bool binary, long maxFileSize, bool overwrite);
   ~DFileMsgDevice() override;
 
-  bool SetFile(const char* path, int maxFileSize, bool overwrite);
+  // Creates the folder, opens the file ("w" with overwrite, else "a"); warns and
+  // retries at the next Write when that fails.
+  bool SetFile(const DFile& file, int maxFileSize, bool overwrite);
+  bool SetFile(const char* path, int maxFileSize, bool overwrite) { return SetFile(DFile(path), maxFileSize, overwrite); }
   void CloseFile();
   bool IsPhysFile() const { return !sPath.IsEmpty(); }
   const DString& GetPath() const { return sPath; }

@@ -631,3 +631,57 @@ bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {
   out.iSecond = fields.tm_sec;
   return true;
 }
+
+// ---- file status and replacing files ----
+
+bool GetPathStat(const char* path, DFileStat& out) {
+  struct stat st {};
+  if (!path || ::stat(path, &st) != 0) return false;
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  out.iDev = st.st_dev;
+  out.iIno = st.st_ino;
+  out.iRdev = st.st_rdev;
+  out.iMode = st.st_mode;
+  out.iNLink = static_cast<uint32_t>(st.st_nlink);
+  out.iUid = st.st_uid;
+  out.iGid = st.st_gid;
+  out.iSize = static_cast<int64_t>(st.st_size);
+  out.iATime = ns(st.st_atim);
+  out.iMTime = ns(st.st_mtim);
+  out.iCTime = ns(st.st_ctim);
+  return true;
+}
+
+bool WriteFileReplace(const char* path, const char* data, size_t size) {
+  if (!path || !*path || (!data && size)) return false;
+  DString target(path);
+  char resolved[PATH_MAX];
+  struct stat st {};
+  mode_t mode = 0666;
+  if (::lstat(path, &st) == 0) {
+    if (S_ISLNK(st.st_mode) && ::realpath(path, resolved)) target = resolved;
+    if (::stat(target.GetStr(), &st) == 0) mode = st.st_mode & 07777;
+  }
+  DString tmp = DString::Printf("%s.tmp%d", target.GetStr(), static_cast<int>(getpid()));
+  int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.GetStr(), target.GetStr()) != 0) ok = false;
+  if (!ok) {
+    int e = errno;
+    ::unlink(tmp.GetStr());
+    errno = e;
+  }
+  return ok;
+}

@@ -141,3 +141,15 @@ struct DCalendarTime {
   int iYear = 0, iMonth = 0, iDay = 0, iHour = 0, iMinute = 0, iSecond = 0;
 };
 bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out);
+
+// File status; times in nanoseconds since 1970-01-01 UTC.
+struct DFileStat {
+  uint64_t iDev = 0, iIno = 0, iRdev = 0;
+  uint32_t iMode = 0, iNLink = 0, iUid = 0, iGid = 0;
+  int64_t iSize = 0, iATime = 0, iMTime = 0, iCTime = 0;
+};
+bool GetPathStat(const char* path, DFileStat& out);
+// Replaces the file with the given bytes: writes a temporary file beside it,
+// flushes it to disk and renames it over the target (the target of a link).
+// A failure leaves the old file as it was.
+bool WriteFileReplace(const char* path, const char* data, size_t size);

@@ -2,6 +2,7 @@
 #include "found/file/DFolderOps.h"
 
 #include "found/base/DNumFunc.h"
+#include "found/cnfg/DInstallDir.h"
 #include "found/exec/DPrgrsCntr.h"
 #include "found/file/DFile.h"
 #include "found/file/DPath.h"
@@ -59,6 +60,11 @@ bool CopyEntries(const char* from, const char* to, bool recursive, bool copyFile
   return result;
 }
 
+DString StripTrailingSeps(DString path) {
+  while (path.GetLength() > 1 && IsPathSep(path.GetAt(path.GetLength() - 1))) path.Delete(path.GetLength() - 1);
+  return path;
+}
+
 } // namespace
 
 void RmDirRcrsv(const char* path) {
@@ -82,6 +88,25 @@ bool CopyDir(const char* from, const char* to, bool recursive, bool copyFiles) {
   DFileIdentity top;
   GetFileIdentity(to, top);
   return CopyEntries(from, to, recursive, copyFiles, top);
+}
+
+DString GetAbsoluteDirPath(const DString& path) {
+  DString candidate = IsAbsolutePath(path) ? path : GetInstallBinDir(nullptr) + path;
+  if (IsUNCName(path)) {
+    if (!PathExist(path)) MkPath(path, nullptr, true);
+    return path;
+  }
+  DString result(path);
+  if (PathExist(candidate) || MkPath(candidate, nullptr, true)) result = candidate;
+  if (!PathExist(result)) MkPath(result, nullptr, true);
+  DString full = GetFullPath(result);
+  if (full.IsEmpty()) Report::TraceMessage(1, "Error getting status for %s", result.GetStr());
+  else result = full;
+  return StripTrailingSeps(result);
+}
+
+DString GetAbsoluteFilePath(const DString& path) {
+  return GetAbsoluteDirPath(StripFile(path)) + "/" + StripPath(path);
 }
 
 DString MappedDrivePathToUNC(const char* path) {

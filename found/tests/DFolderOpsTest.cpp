@@ -1,7 +1,9 @@
 // Folder operations: unique names, recursive removal and copies that never follow links.
 #include "found/file/DFolderOps.h"
 
+#include "found/cnfg/DInstallDir.h"
 #include "found/exec/DPrgrsCntr.h"
+#include "found/os/DOs.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +108,24 @@ TEST(DFolderOps, MappedDrivePathToUNCLeavesLocalPathsAlone) {
   EXPECT_EQ(MappedDrivePathToUNC(local.c_str()), local.c_str());
   EXPECT_EQ(MappedDrivePathToUNC("//server/share/x"), "//server/share/x");
   EXPECT_EQ(MappedDrivePathToUNC("\\\\server\\share"), "\\\\server\\share");
+}
+
+TEST(DFolderOps, AbsolutePathsCreateTheFolder) {
+  vyrtest::TempDir dir;
+  std::string made = dir / "a/b/";
+  EXPECT_EQ(GetAbsoluteDirPath(made.c_str()), (dir / "a/b").c_str());
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_EQ(GetAbsoluteDirPath((dir / "a/./b/../c").c_str()), (dir / "a/c").c_str());
+
+  std::string file = dir / "logs/run.log";
+  EXPECT_EQ(GetAbsoluteFilePath(file.c_str()), file.c_str());
+  EXPECT_TRUE(fs::is_directory(dir / "logs"));
+  EXPECT_FALSE(fs::exists(file)) << "the file itself is not touched";
+
+  // A relative folder starts in the library's folder.
+  DString name = DString::Printf("vyrtest_logs_%d", static_cast<int>(GetCurProcessId()));
+  DString expected = GetInstallBinDir(nullptr) + name;
+  EXPECT_EQ(GetAbsoluteDirPath(name), expected);
+  EXPECT_TRUE(fs::is_directory(expected.GetStr()));
+  fs::remove(expected.GetStr());
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class XMLNode;
+
 class DFile {
 public:
   DFile() = default;
@@ -60,6 +62,12 @@ public:
   bool Search(DFile* found, const char* folders) const;
   // Replaces a path on a network mount by its network name.
   bool ConvUNC();
+
+  // XML form: an element "DFile" with the attribute "Moniker" (and "id").
+  XMLNode* ToXMLNode() const;
+  XMLNode* ToXMLNode(const char* id) const;
+  void FromXMLNode(XMLNode* node);
+  void FromXMLNode(XMLNode* node, const char* id);
 
 private:
   DString sMoniker;

@@ -1,0 +1,48 @@
+// The XML form of a file reference: an element "DFile" with the moniker.
+#include "found/file/DFile.h"
+#include "found/xml/XMLNode.h"
+
+#include <cstring>
+
+XMLNode* DFile::ToXMLNode() const {
+  auto* node = new XMLNode("DFile");
+  node->AddAttr("Moniker", GetMoniker().GetStr());
+  return node;
+}
+
+XMLNode* DFile::ToXMLNode(const char* id) const {
+  auto* node = new XMLNode("DFile");
+  node->AddAttr("id", id);
+  node->AddAttr("Moniker", GetMoniker().GetStr());
+  return node;
+}
+
+void DFile::FromXMLNode(XMLNode* node) {
+  if (!node) return;
+  XMLNode* element = node->GetChldNode("DFile", false);
+  if (!element) element = node;
+  SetMoniker(element->GetAttrStr("Moniker").GetStr());
+}
+
+namespace {
+
+bool IsDFileWithId(XMLNode* node, const char* id) {
+  const char* name = node->GetName();
+  if (!name || std::strcmp(name, "DFile") != 0) return false;
+  const char* value = node->GetAttrVal("id");
+  if (!id) return !value || !*value;
+  return value && std::strcmp(value, id) == 0;
+}
+
+} // namespace
+
+void DFile::FromXMLNode(XMLNode* node, const char* id) {
+  if (!node) return;
+  if (IsDFileWithId(node, id)) {
+    SetMoniker(node->GetAttrStr("Moniker").GetStr());
+    return;
+  }
+  XMLNode::ChldItr it(node);
+  for (it.Frst(); it.Cont(); it.Next())
+    if (IsDFileWithId(it, id)) SetMoniker(it->GetAttrStr("Moniker").GetStr());
+}

@@ -129,3 +129,52 @@ TEST(DFolderOps, AbsolutePathsCreateTheFolder) {
   EXPECT_TRUE(fs::is_directory(expected.GetStr()));
   fs::remove(expected.GetStr());
 }
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+namespace {
+// In a child: any unlink, unlinkat or rmdir kills the process, so a removal that
+// should be refused cannot remove anything.
+bool ForbidRemoval() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlink, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rmdir, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  struct sock_fprog prog = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+} // namespace
+
+TEST(DFolderOps, RmDirRcrsvRefusesTheRootFolder) {
+  // The guard itself must work, or the check below proves nothing.
+  vyrtest::TempDir dir;
+  std::string victim = dir / "victim";
+  fs::create_directories(victim);
+  int guarded = vyrtest::RunInChild([&] {
+    if (!ForbidRemoval()) _exit(77);
+    RmDirRcrsv(victim.c_str());
+  });
+  if (guarded == 77) GTEST_SKIP() << "seccomp filters are not available";
+  ASSERT_EQ(guarded, 128 + SIGSYS);
+  ASSERT_TRUE(fs::exists(victim));
+
+  for (const char* root : {"/", "//", "/.", "/tmp/..", "\\"}) {
+    int status = vyrtest::RunInChild([&] {
+      if (!ForbidRemoval()) _exit(77);
+      RmDirRcrsv(root);
+    });
+    EXPECT_EQ(status, 0) << root << ": nothing may be removed";
+  }
+}

@@ -252,10 +252,16 @@ TEST(XMLNode, ChildEditing) {
   ASSERT_EQ(copy.GetChldCount(), 2);
   EXPECT_EQ(copy.GetChldAt(1)->GetChldAt(0)->GetPrnt(), copy.GetChldAt(1));
 
-  // Assigning a node its own descendant.
+  // Copying a node's own descendant into it, and a node into its descendant.
+  XMLNode other(copy);
   copy = *copy.GetChldAt(1);
   EXPECT_STREQ(copy.GetName(), "a");
   EXPECT_STREQ(copy.GetChldAt(0)->GetName(), "b");
+  XMLNode* leaf = other.GetChldAt(1)->GetChldAt(0);
+  leaf->Copy(&other);
+  EXPECT_STREQ(leaf->GetName(), "root");
+  EXPECT_EQ(leaf->GetPrnt(), other.GetChldAt(1)) << "the links stay";
+  EXPECT_STREQ(leaf->GetChldAt(1)->GetChldAt(0)->GetName(), "b");
 }
 
 TEST(XMLNode, ChildIteratorRemoves) {

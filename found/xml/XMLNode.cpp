@@ -69,14 +69,10 @@ int ClampInt(long long v) {
 
 XMLNode::XMLNode(const char* name) : pName(XMLDupStr(name)) {}
 
-XMLNode::XMLNode(const XMLNode& other) { Copy(&other); }
+XMLNode::XMLNode(const XMLNode& other) { CopyInto(&other); }
 
 XMLNode& XMLNode::operator=(const XMLNode& other) {
-  if (this != &other) {
-    XMLNode copy(other); // the other may live inside this tree
-    Reset();
-    MoveContent(this, &copy);
-  }
+  Copy(&other);
   return *this;
 }
 
@@ -92,15 +88,21 @@ void XMLNode::Reset() {
 
 void XMLNode::Copy(const XMLNode* source) {
   if (source == this) return;
+  // Copied aside first: the source may lie inside this tree, or this inside the source.
+  XMLNode copy;
+  if (source) copy.CopyInto(source);
   Reset();
-  if (!source) return;
+  MoveContent(this, &copy);
+}
+
+void XMLNode::CopyInto(const XMLNode* source) {
   pName = XMLDupStr(source->pName);
   pText = XMLDupStr(source->pText);
   pNs = XMLDupStr(source->pNs);
   XMLNode* last = nullptr;
   for (XMLNode* c = source->pChld; c; c = c->pNext) {
-    XMLNode* copy = new XMLNode;
-    copy->Copy(c);
+    auto* copy = new XMLNode;
+    copy->CopyInto(c);
     copy->pPrnt = this;
     (last ? last->pNext : pChld) = copy;
     last = copy;

@@ -147,6 +147,8 @@ private:
   friend class XMLWriter;
   XMLAttr* GetDomAttr(const char* name) const;
   XMLNode* LastChld() const;
+  // Deep copy of the source into this empty node.
+  void CopyInto(const XMLNode* source);
   // Moves name, text, namespace, attributes and children of from into the empty to.
   static void MoveContent(XMLNode* to, XMLNode* from);
   // Makes this node the other (a new node or one inside this tree) and deletes the other.

@@ -6,7 +6,6 @@
 #include "found/report/Report.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -333,8 +332,9 @@ double XMLNode::GetAttrDbl(const char* name) const {
 bool XMLNode::GetAttrBool(const char* name) const {
   const char* v = GetAttrVal(name);
   if (!v) return false;
-  if (strcasecmp(v, "false") == 0) return false;
-  if (strcasecmp(v, "true") == 0) return true;
+  DString value(v);
+  if (value.EqualNoCase("false")) return false;
+  if (value.EqualNoCase("true")) return true;
   return ReadInteger(v) == 1;
 }
 

@@ -685,3 +685,18 @@ bool WriteFileReplace(const char* path, const char* data, size_t size) {
   }
   return ok;
 }
+
+// ---- module-file safety ----
+
+DString GetRealPath(const char* path) {
+  if (!path || !*path) return DString();
+  char resolved[PATH_MAX];
+  if (!::realpath(path, resolved)) return DString();
+  return DString(resolved);
+}
+
+bool IsWorldWritable(const char* path) {
+  struct stat st {};
+  if (!path || !*path || ::stat(path, &st) != 0) return false;
+  return (st.st_mode & S_IWOTH) != 0;
+}

@@ -153,3 +153,9 @@ bool GetPathStat(const char* path, DFileStat& out);
 // flushes it to disk and renames it over the target (the target of a link).
 // A failure leaves the old file as it was.
 bool WriteFileReplace(const char* path, const char* data, size_t size);
+
+// Module-file safety
+// Absolute path with every symbolic link resolved; empty when the path does not exist.
+DString GetRealPath(const char* path);
+// True when the file or folder exists and every user may write to it.
+bool IsWorldWritable(const char* path);

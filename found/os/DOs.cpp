@@ -741,3 +741,18 @@ bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target
   errno = e;
   return false;
 }
+
+// ---- module-file safety ----
+
+DString GetRealPath(const char* path) {
+  if (!path || !*path) return DString();
+  char resolved[PATH_MAX];
+  if (!::realpath(path, resolved)) return DString();
+  return DString(resolved);
+}
+
+bool IsWorldWritable(const char* path) {
+  struct stat st {};
+  if (!path || !*path || ::stat(path, &st) != 0) return false;
+  return (st.st_mode & S_IWOTH) != 0;
+}

@@ -162,3 +162,9 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath);
 // Closes the stream; when ok and everything was written, renames the temporary
 // file over the target. Otherwise the temporary file is removed and the target kept.
 bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);
+
+// Module-file safety
+// Absolute path with every symbolic link resolved; empty when the path does not exist.
+DString GetRealPath(const char* path);
+// True when the file or folder exists and every user may write to it.
+bool IsWorldWritable(const char* path);

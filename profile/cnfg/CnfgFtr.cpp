@@ -13,7 +13,7 @@ namespace {
 
 // Deepest include chain followed; a longer one is taken for a loop (through
 // links the texts of the paths never repeat).
-constexpr int kMaxIncludeDepth = 64;
+constexpr int kMaxIncludeDepth = 32;
 
 // Pushes a name on a stack of names for the scope (also when a terminating
 // error is thrown).

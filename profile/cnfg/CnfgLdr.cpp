@@ -9,9 +9,9 @@
 #include <new>
 
 CnfgLdr* CnfgLdr::m_pSingleInstance = nullptr;
-CnfgLdr::AutoDel CnfgLdr::m_autoDelete;
+CnfgLdr::CAutoDel CnfgLdr::m_autoDelete;
 
-CnfgLdr::AutoDel::~AutoDel() { CnfgLdr::DeleteInstance(); }
+CnfgLdr::CAutoDel::~CAutoDel() { CnfgLdr::DeleteInstance(); }
 
 CnfgLdr::CnfgLdr()
     : sSysCnfgFileName("Lumigrafix.cfg"), sBmpSplash("splash.bmp"), sBmpAbout("about.bmp"),

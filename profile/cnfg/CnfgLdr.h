@@ -197,8 +197,8 @@ public:
   static uint32_t ColorFromText(const char* text);
 
 private:
-  struct AutoDel {
-    ~AutoDel();
+  struct CAutoDel {
+    ~CAutoDel();
   };
   template <class K>
   using StateMap = DMap<K, FtrState>;
@@ -251,5 +251,5 @@ private:
   DList<DString> lFtrsOpen;
 
   static CnfgLdr* m_pSingleInstance;
-  static AutoDel m_autoDelete;
+  static CAutoDel m_autoDelete;
 };

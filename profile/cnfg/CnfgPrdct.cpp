@@ -5,6 +5,7 @@
 #include "found/base/DNumFunc.h"
 #include "found/cnfg/DInstallDir.h"
 #include "found/file/DFile.h"
+#include "found/file/DPath.h"
 #include "found/os/DOs.h"
 
 namespace {
@@ -90,8 +91,11 @@ bool CnfgLdr::LoadPrdctCnfg(const char* path) {
 
 DString CnfgLdr::GetPrdctVrsnLong() const {
   if (!sDisplayVrsn.IsEmpty()) return sDisplayVrsn;
-  // The engine's product version, or the program's when the engine is not loaded.
-  return GetFileProductVersion(GetModulePath("libVyrKernel.so"));
+  // The engine's product version; without the engine, the version record that
+  // the program carries through the foundation library.
+  DString engine = GetModulePath("libVyrKernel.so");
+  if (StripPath(engine) == "libVyrKernel.so") return GetFileProductVersion(engine);
+  return GetEngineProductVersion();
 }
 
 DString CnfgLdr::GetPrdctVrsnShort() const { return GetMajVrsnNum(GetPrdctVrsnLong()); }

@@ -60,8 +60,12 @@ DString CnfgLdr::GetParamVal(const DString& name) const { return mParams.FindVal
 bool CnfgLdr::LoadDfltFldrs(XMLNode* section) {
   if (!section) return true;
   XMLNode::ChldItr it(section);
-  for (it.Frst(); it.Cont(); it.Next())
-    mDfltFldrs.emplace(DString(it->GetName() ? it->GetName() : ""), it->GetAttrStr("path"));
+  for (it.Frst(); it.Cont(); it.Next()) {
+    // Folders written on Windows keep working.
+    DString path = it->GetAttrStr("path");
+    path.Replace('\\', '/');
+    mDfltFldrs.emplace(DString(it->GetName() ? it->GetName() : ""), path);
+  }
   return true;
 }
 

@@ -110,6 +110,9 @@ TEST_F(CnfgTest, SecondProductLoadAddsToTheFirst) {
 }
 
 TEST_F(CnfgTest, ProductVersionComesFromTheEngineLibrary) {
+  // Without the engine, the program's own version record.
+  EXPECT_FALSE(Ldr().GetPrdctVrsnLong().IsEmpty());
+  EXPECT_STREQ(Ldr().GetPrdctVrsnLong(), GetEngineProductVersion());
   const char* tests = VYR_PROFILE_TEST_DIR;
   ASSERT_TRUE(LoadDynLib((std::string(tests) + "/kernel_1_5_1/libVyrKernel.so").c_str())) << GetDynLibError().GetStr();
   EXPECT_STREQ(Ldr().GetPrdctVrsnLong(), "1.5.1");

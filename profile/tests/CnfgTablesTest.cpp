@@ -24,7 +24,7 @@ TEST_F(CnfgTest, ProductAndApplicationTablesCombine) {
     <DefaultOptionValues><Option name="opt" group="grp" value="product"/><Option name="empty" group="g" value=""/>
       <Option name="a_b" group="c" value="first"/><Option name="a" group="b_c" value="second"/><NotOption name="x" group="y" value="z"/></DefaultOptionValues>
     <Parameter><p name="par" value="product"/><q name="par" value="again"/><p value="nameless"/></Parameter>
-    <DefaultFolders><ImageFolders path="/data/images"/><ImageFolders path="/other"/><RulesetFolders path="C:\rules"/></DefaultFolders>
+    <DefaultFolders><ImageFolders path="/data/images"/><ImageFolders path="/other"/><RulesetFolders path="\data\rules"/></DefaultFolders>
     <MenuSubstitution><m original="10" substitute="20"/><m original="10" substitute="30"/><m original="11" substitute="0"/><m original="12"/></MenuSubstitution>
     <Switches><Switch name="S" state="off"/></Switches>
   </P>)");
@@ -57,7 +57,7 @@ TEST_F(CnfgTest, ProductAndApplicationTablesCombine) {
   EXPECT_STREQ(Ldr().GetParamVal("appPar"), "x");
   EXPECT_STREQ(Ldr().GetParamVal(""), "nameless");
   EXPECT_STREQ(Ldr().GetDfltFldr("ImageFolders", "dflt"), "/data/images");
-  EXPECT_STREQ(Ldr().GetDfltFldr("RulesetFolders", nullptr), "C:\\rules");
+  EXPECT_STREQ(Ldr().GetDfltFldr("RulesetFolders", nullptr), "/data/rules");
   EXPECT_STREQ(Ldr().GetDfltFldr("ProjectFolders", "dflt"), "dflt");
   EXPECT_STREQ(Ldr().GetDfltFldr("ProjectFolders", nullptr), "");
 

@@ -18,6 +18,7 @@ DSysCnfg GridSettings() { return DSysCnfg("VYRGRID", "general"); }
 DString GetConnFileDefaultDir() {
   DString dir = DUserCnfg("VyrStore", true, DCnfg::eSttngPrdct).ReadString("connection file location", "");
   if (dir.IsEmpty()) dir = DSysCnfg("", "ArcSDE-settings", "").ReadString("connection file location", "./");
+  dir.Replace('\\', '/'); // a folder written on Windows
   if (!IsAbsolutePath(dir)) dir = DAppData::Instance()->GetPath() + dir;
   if (!IsDir(dir)) MkPath(dir, nullptr, false);
   return dir;

@@ -65,6 +65,11 @@ bool DFile::Exist() const { return !GetPhysFileName().IsEmpty() && PathAccess(sM
 
 bool DFile::CanRead() const {
   if (GetPhysFileName().IsEmpty()) return PathAccess(sMoniker, eAccessRead);
+  // A folder named without its trailing separator is no readable file.
+  if (IsDir(sMoniker)) {
+    errno = EISDIR;
+    return false;
+  }
   FILE* f = std::fopen(sMoniker, "rb");
   if (!f) return false;
   std::fclose(f);

@@ -60,6 +60,8 @@ public:
   bool MkPhysPath(DString* err, bool report) const;
   static bool ChDir(const char* path);
   bool Search(DFile* found, const char* folders) const;
+  // Replaces a path on a network mount by its network name.
+  bool ConvUNC();
 
   // XML form: an element "DFile" with the attribute "Moniker" (and "id").
   XMLNode* ToXMLNode() const;

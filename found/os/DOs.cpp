@@ -685,3 +685,74 @@ bool WriteFileReplace(const char* path, const char* data, size_t size) {
   }
   return ok;
 }
+
+// ---- replacing files ----
+
+namespace {
+
+DString ReplaceTarget(const char* target) {
+  struct stat st {};
+  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(target, nullptr)) {
+      DString path(real);
+      std::free(real);
+      return path;
+    }
+  }
+  return DString(target);
+}
+
+} // namespace
+
+FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
+  if (!target || !*target || !tmpPath) return nullptr;
+  DString path = ReplaceTarget(target);
+  struct stat st {};
+  bool exists = ::stat(path.GetStr(), &st) == 0;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    DString tmp = DString::Printf("%s.~%d.%u", path.GetStr(), static_cast<int>(getpid()), ++counter);
+    int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+      ::close(fd);
+      ::unlink(tmp.GetStr());
+      return nullptr;
+    }
+    *tmpPath = tmp;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok) {
+  if (!stream) return false;
+  bool written = ok && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
+  if (std::fclose(stream) != 0) written = false;
+  if (written && target && ::rename(tmpPath.GetStr(), ReplaceTarget(target).GetStr()) == 0) return true;
+  int e = errno;
+  ::unlink(tmpPath.GetStr());
+  errno = e;
+  return false;
+}
+
+// ---- module-file safety ----
+
+DString GetRealPath(const char* path) {
+  if (!path || !*path) return DString();
+  char resolved[PATH_MAX];
+  if (!::realpath(path, resolved)) return DString();
+  return DString(resolved);
+}
+
+bool IsWorldWritable(const char* path) {
+  struct stat st {};
+  if (!path || !*path || ::stat(path, &st) != 0) return false;
+  return (st.st_mode & S_IWOTH) != 0;
+}

@@ -153,3 +153,18 @@ bool GetPathStat(const char* path, DFileStat& out);
 // flushes it to disk and renames it over the target (the target of a link).
 // A failure leaves the old file as it was.
 bool WriteFileReplace(const char* path, const char* data, size_t size);
+
+// Replacing a file safely: the new content goes to a temporary file beside the
+// target (keeping the target's permissions), which is flushed to disk and renamed
+// over the target. A symbolic link as target replaces the file it points to.
+// Returns null when the temporary file cannot be created.
+FILE* OpenReplaceStream(const char* target, DString* tmpPath);
+// Closes the stream; when ok and everything was written, renames the temporary
+// file over the target. Otherwise the temporary file is removed and the target kept.
+bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);
+
+// Module-file safety
+// Absolute path with every symbolic link resolved; empty when the path does not exist.
+DString GetRealPath(const char* path);
+// True when the file or folder exists and every user may write to it.
+bool IsWorldWritable(const char* path);

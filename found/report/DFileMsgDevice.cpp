@@ -76,7 +76,8 @@ void DFileMsgDevice::SetEnfrcStdOut(bool on) { SetEchoDevice(on ? new DFileMsgDe
 
 void DFileMsgDevice::Write(const DString& text) {
   DSingleLock lock(&FileDeviceMutex(), true);
-  if (bTimeStamp) PushTimeStamp(sTimeStampPrefix.GetStr());
+  // Pop only what was pushed: a refused push must not take someone else's entry.
+  bool pushed = bTimeStamp && PushTimeStamp(sTimeStampPrefix.GetStr());
   DString env = Report::GetEnvName();
   DString line;
   if (env.IsEmpty()) line.Format("%s\r\n", text.GetStr());
@@ -98,7 +99,7 @@ void DFileMsgDevice::Write(const DString& text) {
     std::fflush(pFile);
   }
   EchoMessage(text);
-  if (bTimeStamp) Report::PopEnvStr();
+  if (pushed) Report::PopEnvStr();
 }
 
 bool DFileMsgDevice::Question(const DString& text, bool) {

@@ -277,10 +277,11 @@ bool Report::IsSuppressed() { return State().bSuppress; }
 
 // ---- environment-string stack ----
 
-void Report::PushEnvStr(const DString& text) {
+bool Report::PushEnvStr(const DString& text) {
   DSingleLock lock(&EnvMutex(), true);
-  if (State().bSuppress && !State().bTimeStamped) return;
+  if (State().bSuppress && !State().bTimeStamped) return false;
   lEnvStr.AddHead(text);
+  return true;
 }
 
 void Report::PopEnvStr() {
@@ -343,7 +344,10 @@ namespace {
 
 struct StdOutHolder {
   DFileMsgDevice* pDevice;
-  StdOutHolder() : pDevice(new DFileMsgDevice(stdout)) { Report::SetDeviceOut(pDevice); }
+  StdOutHolder() : pDevice(new DFileMsgDevice(stdout)) {
+    Report::GetEnvName(); // builds the stack's mutex before this holder, so it outlives it
+    Report::SetDeviceOut(pDevice);
+  }
   ~StdOutHolder() {
     Report::ClearEnvStr();
     delete pDevice; // clears the output device when it is still current
@@ -386,7 +390,7 @@ void DMsgDevice::EchoMessage(const DString& text) {
   if (pEcho) pEcho->Write(text);
 }
 
-void DMsgDevice::PushTimeStamp(const char* prefix) {
+bool DMsgDevice::PushTimeStamp(const char* prefix) {
   int64_t now = GetEpochFileTime();
   time_t seconds = static_cast<time_t>(now / 10000000);
   int millis = static_cast<int>((now % 10000000) / 10000);
@@ -395,7 +399,7 @@ void DMsgDevice::PushTimeStamp(const char* prefix) {
   if (localtime_r(&seconds, &local))
     stamp.Format("[%04d-%02d-%02d %02d:%02d:%02d.%03d] %s", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                  local.tm_hour, local.tm_min, local.tm_sec, millis, prefix ? prefix : "");
-  Report::PushEnvStr(stamp);
+  return Report::PushEnvStr(stamp);
 }
 
 // ---- free functions ----

@@ -42,7 +42,8 @@ protected:
   virtual void Write(const DString& text) = 0;
   virtual bool Question(const DString& text, bool dflt) = 0;
   // Pushes "[yyyy-mm-dd hh:mm:ss.mmm] prefix" (local time) on the environment stack.
-  void PushTimeStamp(const char* prefix);
+  // False when the stack refused the entry (suppressed, not time-stamped).
+  bool PushTimeStamp(const char* prefix);
 
 private:
   DMsgDevice* pEcho = nullptr;
@@ -113,7 +114,8 @@ public:
   static DString LoadResourceString(int resourceId);
 
   // Environment-string stack
-  static void PushEnvStr(const DString& text);
+  // False when nothing was pushed (user messages suppressed, log not time-stamped).
+  static bool PushEnvStr(const DString& text);
   static void PopEnvStr();
   static const DString GetEnvName();
   static void ClearEnvStr();

@@ -98,6 +98,7 @@ TEST(DFile, FileSystemTests) {
 
   EXPECT_TRUE(file.CanRead());
   EXPECT_TRUE(folder.CanRead());
+  EXPECT_FALSE(DFile(tmp.Path().c_str()).CanRead()) << "a folder is no readable file";
   EXPECT_FALSE(missing.CanRead());
   DString err;
   EXPECT_TRUE(file.CanReadRetry(&err));

@@ -230,7 +230,7 @@ TEST_F(CnfgFiles, ConnectionFileFolder) {
   EXPECT_STREQ(GetConnFileDefaultDir(), (base + "./").c_str()) << "nothing configured";
 
   WriteSystem(commonFile,
-              "<Lumigrafix><ArcSDE-settings><key name=\"connection file location\" string=\"conn/sde\"></key>"
+              "<Lumigrafix><ArcSDE-settings><key name=\"connection file location\" string=\"conn\\sde\"></key>"
               "</ArcSDE-settings></Lumigrafix>");
   DCnfg::Reload();
   EXPECT_STREQ(GetConnFileDefaultDir(), (base + "conn/sde").c_str());

@@ -105,6 +105,10 @@ TEST(DFileXML, WritesAndReadsTheMoniker) {
   EXPECT_STREQ(f.GetMoniker(), "/2");
   f.FromXMLNode(&many, nullptr);
   EXPECT_STREQ(f.GetMoniker(), "/3");
+  XMLNode windows("DFile");
+  windows.AddAttr("Moniker", "data\\in\\a.tif");
+  f.FromXMLNode(&windows);
+  EXPECT_STREQ(f.GetMoniker(), "data/in/a.tif") << "a path stored on Windows";
   XMLNode noMoniker("DFile");
   f.FromXMLNode(&noMoniker);
   EXPECT_STREQ(f.GetMoniker(), "");

@@ -246,16 +246,44 @@ TEST(XMLNode, ChildEditing) {
   root.DelChld(&orphan); // not a child: nothing
   EXPECT_EQ(root.GetChldCount(), 2);
 
+  // Appending after the last child was removed in each of the ways.
+  XMLNode list("list");
+  list.PrependChld(new XMLNode("p"));
+  list.AddChld("q");
+  list.DelChld(list.GetChldAt(1));
+  list.AddChld("r");
+  XMLNode::ChldItr last(&list);
+  for (last.Frst(); last.Cont() && last.Crnt() != list.GetChldAt(1); last.Next()) {
+  }
+  XMLNode* detached = last;
+  last.Rmv();
+  delete detached;
+  list.AddChld("s");
+  XMLNode* taken = XMLNode::Create("<x><a></a><b></b></x>", "b");
+  taken->AddChld("t");
+  EXPECT_STREQ(list.Save(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<list><p></p><s></s></list>");
+  EXPECT_EQ(taken->GetChldCount(), 1);
+  delete taken;
+  list.RmvAllChld();
+  list.AddChld("u");
+  EXPECT_EQ(list.GetChldCount(), 1);
+
   XMLNode copy(root);
   root.RmvAllChld();
   EXPECT_EQ(root.GetChldCount(), 0);
   ASSERT_EQ(copy.GetChldCount(), 2);
   EXPECT_EQ(copy.GetChldAt(1)->GetChldAt(0)->GetPrnt(), copy.GetChldAt(1));
 
-  // Assigning a node its own descendant.
+  // Copying a node's own descendant into it, and a node into its descendant.
+  XMLNode other(copy);
   copy = *copy.GetChldAt(1);
   EXPECT_STREQ(copy.GetName(), "a");
   EXPECT_STREQ(copy.GetChldAt(0)->GetName(), "b");
+  XMLNode* leaf = other.GetChldAt(1)->GetChldAt(0);
+  leaf->Copy(&other);
+  EXPECT_STREQ(leaf->GetName(), "root");
+  EXPECT_EQ(leaf->GetPrnt(), other.GetChldAt(1)) << "the links stay";
+  EXPECT_STREQ(leaf->GetChldAt(1)->GetChldAt(0)->GetName(), "b");
 }
 
 TEST(XMLNode, ChildIteratorRemoves) {

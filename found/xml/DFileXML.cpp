@@ -4,6 +4,17 @@
 
 #include <cstring>
 
+namespace {
+
+// A stored path may come from Windows: its backslashes become separators here.
+DString StoredPath(XMLNode* element) {
+  DString path = element->GetAttrStr("Moniker");
+  path.Replace('\\', '/');
+  return path;
+}
+
+} // namespace
+
 XMLNode* DFile::ToXMLNode() const {
   auto* node = new XMLNode("DFile");
   node->AddAttr("Moniker", GetMoniker().GetStr());
@@ -21,7 +32,7 @@ void DFile::FromXMLNode(XMLNode* node) {
   if (!node) return;
   XMLNode* element = node->GetChldNode("DFile", false);
   if (!element) element = node;
-  SetMoniker(element->GetAttrStr("Moniker").GetStr());
+  SetMoniker(StoredPath(element).GetStr());
 }
 
 namespace {
@@ -39,10 +50,10 @@ bool IsDFileWithId(XMLNode* node, const char* id) {
 void DFile::FromXMLNode(XMLNode* node, const char* id) {
   if (!node) return;
   if (IsDFileWithId(node, id)) {
-    SetMoniker(node->GetAttrStr("Moniker").GetStr());
+    SetMoniker(StoredPath(node).GetStr());
     return;
   }
   XMLNode::ChldItr it(node);
   for (it.Frst(); it.Cont(); it.Next())
-    if (IsDFileWithId(it, id)) SetMoniker(it->GetAttrStr("Moniker").GetStr());
+    if (IsDFileWithId(it, id)) SetMoniker(StoredPath(it).GetStr());
 }

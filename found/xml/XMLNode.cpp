@@ -6,7 +6,6 @@
 #include "found/report/Report.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,14 +68,10 @@ int ClampInt(long long v) {
 
 XMLNode::XMLNode(const char* name) : pName(XMLDupStr(name)) {}
 
-XMLNode::XMLNode(const XMLNode& other) { Copy(&other); }
+XMLNode::XMLNode(const XMLNode& other) { CopyInto(&other); }
 
 XMLNode& XMLNode::operator=(const XMLNode& other) {
-  if (this != &other) {
-    XMLNode copy(other); // the other may live inside this tree
-    Reset();
-    MoveContent(this, &copy);
-  }
+  Copy(&other);
   return *this;
 }
 
@@ -92,18 +87,21 @@ void XMLNode::Reset() {
 
 void XMLNode::Copy(const XMLNode* source) {
   if (source == this) return;
+  // Copied aside first: the source may lie inside this tree, or this inside the source.
+  XMLNode copy;
+  if (source) copy.CopyInto(source);
   Reset();
-  if (!source) return;
+  MoveContent(this, &copy);
+}
+
+void XMLNode::CopyInto(const XMLNode* source) {
   pName = XMLDupStr(source->pName);
   pText = XMLDupStr(source->pText);
   pNs = XMLDupStr(source->pNs);
-  XMLNode* last = nullptr;
   for (XMLNode* c = source->pChld; c; c = c->pNext) {
-    XMLNode* copy = new XMLNode;
-    copy->Copy(c);
-    copy->pPrnt = this;
-    (last ? last->pNext : pChld) = copy;
-    last = copy;
+    auto* copy = new XMLNode;
+    copy->CopyInto(c);
+    LinkLast(copy);
   }
   XMLAttr* lastAttr = nullptr;
   for (XMLAttr* a = source->pAttr; a; a = a->pNext) {
@@ -122,23 +120,18 @@ void XMLNode::MoveContent(XMLNode* to, XMLNode* from) {
   to->pNs = from->pNs;
   to->pAttr = from->pAttr;
   to->pChld = from->pChld;
+  to->pLast = from->pLast;
   for (XMLNode* c = to->pChld; c; c = c->pNext) c->pPrnt = to;
   from->pName = from->pText = from->pNs = nullptr;
   from->pAttr = nullptr;
   from->pChld = nullptr;
+  from->pLast = nullptr;
 }
 
 void XMLNode::TakeOver(XMLNode* other) {
   if (other == this || !other) return;
   // Detach the other from its parent first: it may lie inside this tree.
-  if (other->pPrnt) {
-    XMLNode* parent = other->pPrnt;
-    XMLNode** link = &parent->pChld;
-    while (*link && *link != other) link = &(*link)->pNext;
-    if (*link) *link = other->pNext;
-    other->pNext = nullptr;
-    other->pPrnt = nullptr;
-  }
+  if (other->pPrnt) other->pPrnt->UnlinkChld(other);
   Reset();
   MoveContent(this, other);
   delete other;
@@ -166,26 +159,35 @@ void XMLNode::SetSafeText(const char* text) {
 
 // ---- children ----
 
-XMLNode* XMLNode::LastChld() const {
-  XMLNode* c = pChld;
-  while (c && c->pNext) c = c->pNext;
-  return c;
+void XMLNode::LinkLast(XMLNode* child) {
+  child->pPrnt = this;
+  child->pNext = nullptr;
+  (pLast ? pLast->pNext : pChld) = child;
+  pLast = child;
+}
+
+bool XMLNode::UnlinkChld(XMLNode* child) {
+  XMLNode* prev = nullptr;
+  for (XMLNode* c = pChld; c; prev = c, c = c->pNext) {
+    if (c != child) continue;
+    (prev ? prev->pNext : pChld) = c->pNext;
+    if (pLast == c) pLast = prev;
+    c->pNext = nullptr;
+    c->pPrnt = nullptr;
+    return true;
+  }
+  return false;
 }
 
 XMLNode* XMLNode::AddChld(XMLNode* child) {
   if (!child || !child->pName || !*child->pName) return nullptr;
-  child->pPrnt = this;
-  child->pNext = nullptr;
-  XMLNode* last = LastChld();
-  (last ? last->pNext : pChld) = child;
+  LinkLast(child);
   return child;
 }
 
 XMLNode* XMLNode::AddChld(const char* name) {
   auto* child = new XMLNode(name);
-  child->pPrnt = this;
-  XMLNode* last = LastChld();
-  (last ? last->pNext : pChld) = child;
+  LinkLast(child);
   return child;
 }
 
@@ -194,23 +196,16 @@ XMLNode* XMLNode::PrependChld(XMLNode* child) {
   child->pPrnt = this;
   child->pNext = pChld;
   pChld = child;
+  if (!pLast) pLast = child;
   return child;
 }
 
 void XMLNode::DelChld(XMLNode* child) {
-  if (!child) return;
-  for (XMLNode** link = &pChld; *link; link = &(*link)->pNext) {
-    if (*link == child) {
-      *link = child->pNext;
-      child->pNext = nullptr;
-      child->pPrnt = nullptr;
-      delete child;
-      return;
-    }
-  }
+  if (child && UnlinkChld(child)) delete child;
 }
 
 void XMLNode::RmvAllChld() {
+  pLast = nullptr;
   while (pChld) {
     XMLNode* c = pChld;
     pChld = c->pNext;
@@ -337,8 +332,9 @@ double XMLNode::GetAttrDbl(const char* name) const {
 bool XMLNode::GetAttrBool(const char* name) const {
   const char* v = GetAttrVal(name);
   if (!v) return false;
-  if (strcasecmp(v, "false") == 0) return false;
-  if (strcasecmp(v, "true") == 0) return true;
+  DString value(v);
+  if (value.EqualNoCase("false")) return false;
+  if (value.EqualNoCase("true")) return true;
   return ReadInteger(v) == 1;
 }
 
@@ -423,6 +419,7 @@ void XMLNode::ChldItr::Rmv() {
     for (XMLNode* c = pPrnt->pChld; c && c != pCrnt; c = c->pNext) pPrev = c;
   }
   (pPrev ? pPrev->pNext : pPrnt->pChld) = pCrnt->pNext;
+  if (pPrnt->pLast == pCrnt) pPrnt->pLast = pPrev;
   pCrnt->pNext = nullptr;
   pCrnt->pPrnt = nullptr;
   pCrnt = pPrev;

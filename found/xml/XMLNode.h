@@ -146,7 +146,12 @@ private:
   friend class XMLParser;
   friend class XMLWriter;
   XMLAttr* GetDomAttr(const char* name) const;
-  XMLNode* LastChld() const;
+  // Appends a child (the caller has checked it) and links it to this node.
+  void LinkLast(XMLNode* child);
+  // Unlinks a child without deleting it; false when it is no child of this node.
+  bool UnlinkChld(XMLNode* child);
+  // Deep copy of the source into this empty node.
+  void CopyInto(const XMLNode* source);
   // Moves name, text, namespace, attributes and children of from into the empty to.
   static void MoveContent(XMLNode* to, XMLNode* from);
   // Makes this node the other (a new node or one inside this tree) and deletes the other.
@@ -160,6 +165,7 @@ private:
   XMLNode* pNext = nullptr;
   XMLNode* pPrnt = nullptr;
   XMLNode* pChld = nullptr;
+  XMLNode* pLast = nullptr; // last child: appending does not walk the list
   XMLAttr* pAttr = nullptr;
   char* pNs = nullptr;
   char* pName = nullptr;

@@ -244,7 +244,6 @@ public:
 private:
   struct Frame {
     XMLNode* node = nullptr;
-    XMLNode* last = nullptr;
     bool hasChld = false;
     size_t nsMark = 0;
     std::string text;
@@ -284,9 +283,7 @@ private:
     } else {
       Frame& parent = self->stack.back();
       node = new XMLNode;
-      node->pPrnt = parent.node;
-      (parent.last ? parent.last->pNext : parent.node->pChld) = node;
-      parent.last = node;
+      parent.node->LinkLast(node);
       parent.hasChld = true;
       parent.pending.clear();
     }

@@ -1,0 +1,147 @@
+// TCP client of the image-server protocol.
+#include "found/net/DSocket.h"
+
+#include "found/os/DSockOs.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<int> timeOutMs{-1};
+
+int DefaultTimeOut() {
+  const char* text = std::getenv("VYR_SOCKET_TIMEOUT_MS");
+  if (text && *text) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end && !*end && value > 0 && value <= INT_MAX) return static_cast<int>(value);
+  }
+  return 5000;
+}
+
+// Sends every byte in pieces; false when a send fails, times out or sends nothing.
+bool SendAll(uint64_t sock, const char* data, long length, int& err) {
+  long sent = 0;
+  while (sent < length) {
+    long piece = length - sent < DSocket::kPieceSize ? length - sent : DSocket::kPieceSize;
+    long n = SockSend(sock, data + sent, piece, err);
+    if (n <= 0) break;
+    sent += n;
+  }
+  return sent == length;
+}
+
+} // namespace
+
+int DSocket::GetTimeOut() {
+  int value = timeOutMs.load();
+  if (value < 0) {
+    value = DefaultTimeOut();
+    timeOutMs.store(value);
+  }
+  return value;
+}
+
+void DSocket::SetTimeOut(int milliseconds) { timeOutMs.store(milliseconds > 0 ? milliseconds : DefaultTimeOut()); }
+
+DSocket& DSocket::operator=(const DSocket& other) {
+  if (this != &other) {
+    Disconnect();
+    sHost = other.sHost;
+    iPort = other.iPort;
+  }
+  return *this;
+}
+
+DSocket::~DSocket() { Disconnect(); }
+
+uint64_t DSocket::Connect(const char* address, int port, int& err) {
+  return SockConnect(address, port, GetTimeOut(), err);
+}
+
+void DSocket::Disconnect(uint64_t sock) {
+  if (sock != kInvalid) SockClose(sock);
+}
+
+bool DSocket::SendRequest(uint64_t& sock, const char* data, long length, int& err) {
+  // Nothing goes out for a request that cannot be sent whole.
+  if (!data || length < 0 || length > INT_MAX || sock == kInvalid) return false;
+  char header[8];
+  int magic = kFrameMagic;
+  int size = static_cast<int>(length);
+  std::memcpy(header, &magic, 4);
+  std::memcpy(header + 4, &size, 4);
+  if (!SendAll(sock, header, 8, err)) return false;
+  if (length == 0) return true;
+  return SendAll(sock, data, length, err);
+}
+
+bool DSocket::SendRaw(uint64_t& sock, const char* data, long length, int& err) {
+  if (!data || length < 0 || sock == kInvalid) return false;
+  if (length == 0) return true;
+  return SendAll(sock, data, length, err);
+}
+
+long DSocket::ReadRaw(uint64_t& sock, char* out, long length, int& err) {
+  if (!out || length <= 0 || sock == kInvalid) return 0;
+  long got = 0;
+  while (got < length) {
+    long piece = length - got < kPieceSize ? length - got : kPieceSize;
+    long n = SockRecv(sock, out + got, piece, err);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool DSocket::ReadHeader(uint64_t& sock, int& length, int& err) {
+  char header[8];
+  if (ReadRaw(sock, header, 8, err) != 8) return false;
+  int magic;
+  std::memcpy(&magic, header, 4);
+  std::memcpy(&length, header + 4, 4);
+  return magic == kFrameMagic && length > 0 && length <= kMaxFrameLength;
+}
+
+bool DSocket::ReadResponse(uint64_t& sock, DSocketBuffer& buffer, int& err) {
+  int length = 0;
+  if (!ReadHeader(sock, length, err)) return false;
+  auto* block = static_cast<char*>(buffer.Reserve(length));
+  if (!block) return false;
+  return ReadRaw(sock, block, length, err) == length;
+}
+
+bool DSocket::ReadResponse(uint64_t& sock, DBuffer<char>& buffer, int& err) {
+  int length = 0;
+  if (!ReadHeader(sock, length, err)) return false;
+  if (!buffer.SetSize(static_cast<uint64_t>(length))) return false;
+  return ReadRaw(sock, buffer.pData, length, err) == length;
+}
+
+bool DSocket::Connect(const char* address, int port) {
+  Disconnect();
+  if (address && port > 0) {
+    sHost = address;
+    iPort = port;
+    return Reconnect();
+  }
+  return false;
+}
+
+bool DSocket::Reconnect() {
+  Disconnect();
+  if (sHost.IsEmpty() || iPort <= 0) return false;
+  int err = 0;
+  iSocket = Connect(sHost.GetStr(), iPort, err);
+  return iSocket != kInvalid;
+}
+
+void DSocket::Disconnect() {
+  if (iSocket != kInvalid) {
+    SockClose(iSocket);
+    iSocket = kInvalid;
+  }
+}

@@ -1,0 +1,107 @@
+// Scripted TCP server for protocol tests.
+#include "testsupport/FakeServer.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vyrtest {
+
+namespace {
+
+int ListenOn(int& port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    return -1;
+  }
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+bool ReadExact(int fd, std::string& into, size_t count) {
+  char buf[4096];
+  while (count > 0) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0) return false;
+    ssize_t n = recv(fd, buf, count < sizeof buf ? count : sizeof buf, 0);
+    if (n <= 0) return false;
+    into.append(buf, static_cast<size_t>(n));
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+FakeServer::FakeServer(Script s) : script(std::move(s)) {
+  listener = ListenOn(port);
+  worker = std::thread([this] { Run(); });
+}
+
+FakeServer::~FakeServer() {
+  stop = true;
+  worker.join();
+  if (listener >= 0) close(listener);
+}
+
+void FakeServer::Run() {
+  while (!stop && listener >= 0) {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    int fd = accept(listener, nullptr, nullptr);
+    if (fd < 0) continue;
+    ++connections;
+    std::string bytes;
+    std::string payload;
+    if (ReadExact(fd, bytes, 8)) {
+      int length;
+      std::memcpy(&length, bytes.data() + 4, 4);
+      if (length > 0 && length < (1 << 24) && ReadExact(fd, bytes, static_cast<size_t>(length)))
+        payload = bytes.substr(8);
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      received.push_back(bytes);
+    }
+    std::string reply = script(payload);
+    size_t sent = 0;
+    while (sent < reply.size()) {
+      ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    close(fd);
+  }
+}
+
+std::vector<std::string> FakeServer::Received() {
+  std::lock_guard<std::mutex> guard(lock);
+  return received;
+}
+
+std::string FakeServer::Int32(int value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+std::string FakeServer::Frame(const std::string& payload) {
+  return Int32(-4370) + Int32(static_cast<int>(payload.size())) + payload;
+}
+
+int FakeServer::UnusedPort() {
+  int port = 0;
+  int fd = ListenOn(port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+} // namespace vyrtest

@@ -1,6 +1,13 @@
 // Loader singleton, defaults, reset, the key setting, and the state queries.
 #include "CnfgTestUtil.h"
 
+#include "modules/io/DIOPluginMngr.h"
+
+#include <type_traits>
+
+// The driver check is what the driver managers take.
+static_assert(std::is_same_v<decltype(&CnfgLdr::CnfgDrvrCheck_Callback), DIOPluginMngr::ConfigCheckFn>);
+
 namespace {
 
 const char kDefs[] = R"(<Defs>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dataif/gmx/GMXTypes.h"
-struct TBXColDef;
+#include "dataif/tbx/TBXTypes.h"
 #include "modules/io/DIOPlugin.h"
 
 class NVXMoniker;

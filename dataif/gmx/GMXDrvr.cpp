@@ -82,10 +82,12 @@ void* GMXDrvr::OpenFile(const NVXMoniker& moniker, const char* options) {
     IOTimeWrapper timing;
     handle = pfnOpen(text.GetStr(), options);
   } catch (...) {
+    // The open fails; the process goes on, with or without a user interface.
     handle = nullptr;
-    const char* fmt = "GMXDriver::OpenFile: a serious error occured while attempting to access file %s";
-    if (Report::bHasGUI) Report::UserWarning(fmt, text.GetStr());
-    else Report::ErrorMessage(fmt, text.GetStr());
+    DString message =
+        DString::Printf("GMXDriver::OpenFile: a serious error occured while attempting to access file %s", text.GetStr());
+    if (Report::bHasGUI) Report::UserWarningNoFormat(message);
+    else Report::LogNoFormat(message);
   }
   return handle;
 }

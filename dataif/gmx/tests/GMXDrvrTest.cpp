@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,17 +162,19 @@ TEST(GMXDrvr, OpenFileTestsThePathAndPassesTheQuery) {
   EXPECT_EQ(noOpen.drv.OpenFile(Mk(path), nullptr), nullptr);
 }
 
-TEST(GMXDrvr, AnExceptionInTheDriverIsAWarningWithAGui) {
+TEST(GMXDrvr, AnExceptionInTheDriverFailsTheOpenWithOrWithoutGui) {
   vyrtest::TempDir dir;
   Fake fake("gmxFakeB");
   std::string path = dir / "throw.shp";
   vyrtest::WriteFile(path, "FAKEB");
-  MsgCapture capture;
-  Report::bHasGUI = true;
-  EXPECT_EQ(fake.drv.OpenFile(Mk(path), nullptr), nullptr);
-  Report::bHasGUI = false;
-  ASSERT_EQ(capture.warnings.size(), 1u);
-  EXPECT_EQ(capture.warnings[0], "GMXDriver::OpenFile: a serious error occured while attempting to access file " + path);
+  std::string serious = "GMXDriver::OpenFile: a serious error occured while attempting to access file " + path;
+  for (bool gui : {true, false}) {
+    Report::SetHasGUI(gui);
+    MsgCapture capture;
+    EXPECT_EQ(fake.drv.OpenFile(Mk(path), nullptr), nullptr);
+    EXPECT_EQ(capture.warnings, gui ? std::vector<std::string>{serious} : std::vector<std::string>{});
+    Report::SetHasGUI(false);
+  }
 }
 
 TEST(GMXDrvr, SpatialDatabaseSequence) {

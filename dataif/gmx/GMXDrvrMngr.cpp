@@ -56,9 +56,9 @@ bool GMXDrvrMngr::OpenFile(const NVXMoniker& moniker, GMXDrvr** driver, void** h
 
   *driver = GetDrvr(driverId);
   if (*driver) {
-    if (!handle) return false;
-    *handle = (*driver)->OpenFile(moniker, options);
-    if (*handle) {
+    void* opened = handle ? (*driver)->OpenFile(moniker, options) : nullptr;
+    if (handle) *handle = opened;
+    if (opened) {
       Report::DebugMessage(1, "GMX::OpenFile : %s with %s", text.GetStr(), (*driver)->GetDriverInfo().GetStr());
       return true;
     }

@@ -212,13 +212,13 @@ CnvrTblEntry* CnvrTbl::AddEntry(const DString& name, int id, unsigned long colou
 }
 
 CnvrTblEntry* CnvrTbl::AddEntry() {
-  int id = iMaxID + 1;
+  int id = NextID();
   return AddEntry(GenName(id), id, GenClr());
 }
 
 CnvrTblEntry* CnvrTbl::AddEntryCopy(const CnvrTblEntry* source) {
   if (!source) return nullptr;
-  CnvrTblEntry* entry = AddEntry(source->GetName(), iMaxID + 1, source->GetClr());
+  CnvrTblEntry* entry = AddEntry(source->GetName(), NextID(), source->GetClr());
   for (int i = 0; i < source->GetNumAttr(); ++i) entry->SetAttr(i, source->GetAttr(i));
   return entry;
 }

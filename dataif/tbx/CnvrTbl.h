@@ -224,6 +224,8 @@ public:
   static int GoodPrime(int start);
 
 private:
+  // Max id + 1 (wrapping at the end of the int range).
+  int NextID() const { return static_cast<int>(static_cast<unsigned>(iMaxID) + 1u); }
   DString GenName(int id) const { return DString::Printf("Entry %d", id); }
   unsigned long GenClr();
   int Rand();

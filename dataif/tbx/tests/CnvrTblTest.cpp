@@ -131,6 +131,16 @@ TEST(CnvrTbl, NewTableAndEntries) {
   EXPECT_EQ(table.GetMinID(), 7);
   EXPECT_EQ(table.GetMaxID(), 42);
 
+  // A copy of an entry gets the next id, the source's name, colour and cells.
+  table.AddAttr("Label", eTBXColString);
+  gen->SetAttr(0, Value("lake"));
+  EXPECT_EQ(table.AddEntryCopy(nullptr), nullptr);
+  CnvrTblEntry* copy = table.AddEntryCopy(gen);
+  EXPECT_EQ(copy->GetMaskID(), 43);
+  EXPECT_EQ(copy->GetName(), gen->GetName());
+  EXPECT_EQ(copy->GetClr(), gen->GetClr());
+  EXPECT_STREQ(copy->GetAttr(0).GetStr().GetStr(), "lake");
+
   CnvrTbl empty;
   EXPECT_EQ(empty.AddEntry()->GetMaskID(), 1);
   EXPECT_STREQ(empty.GetEntryFromID(1)->GetName().GetStr(), "Entry 1");

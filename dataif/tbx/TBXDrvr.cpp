@@ -118,8 +118,8 @@ void* TBXDrvr::OpenFile(const NVXMoniker& moniker, const char* options) {
 }
 
 void* TBXDrvr::CreateFile(const char* path, const char* options) {
-  if (!path || !m_pfnCreate || !m_pfnInitTable || !m_pfnAddCol || !m_pfnAddRow || !m_pfnWriteInt ||
-      !m_pfnWriteDouble || !m_pfnWriteString) {
+  if (!path || !m_pfnCreate || !m_pfnInitTable || !m_pfnAddCol || !m_pfnAddRow || !m_pfnWriteInt || !m_pfnWriteDouble ||
+      !m_pfnWriteString) {
     SetErrorMsg("Internal error: TBXDrvr::CreateFile() driver does not support operation");
     return nullptr;
   }

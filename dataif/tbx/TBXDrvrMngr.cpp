@@ -74,8 +74,8 @@ TBXDrvr* TBXDrvrMngr::GetCmptDrvr(const char* format, DIOPlugin* partner, int ac
   return nullptr;
 }
 
-bool TBXDrvrMngr::OpenFile(const NVXMoniker& moniker, TBXDrvr** drvr, void** table, const char* options,
-                           DError* error, const char* drvrId) {
+bool TBXDrvrMngr::OpenFile(const NVXMoniker& moniker, TBXDrvr** drvr, void** table, const char* options, DError* error,
+                           const char* drvrId) {
   if (!drvr || !table) {
     if (error) error->SetErrorMsg("TBX::OpenFile : parameter is NULL");
     return false;

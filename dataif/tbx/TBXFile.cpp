@@ -111,9 +111,7 @@ const char* TBXFile::ReadString(int row, int col, int tbl) {
 
 int TBXFile::ReadRed(int row, int col, int tbl) { return m_pDrvr ? m_pDrvr->ReadRed(m_pTable, row, col, tbl) : 0; }
 
-int TBXFile::ReadGreen(int row, int col, int tbl) {
-  return m_pDrvr ? m_pDrvr->ReadGreen(m_pTable, row, col, tbl) : 0;
-}
+int TBXFile::ReadGreen(int row, int col, int tbl) { return m_pDrvr ? m_pDrvr->ReadGreen(m_pTable, row, col, tbl) : 0; }
 
 int TBXFile::ReadBlue(int row, int col, int tbl) { return m_pDrvr ? m_pDrvr->ReadBlue(m_pTable, row, col, tbl) : 0; }
 

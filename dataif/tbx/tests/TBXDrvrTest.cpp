@@ -37,9 +37,9 @@ TEST(TBXDrvr, BindingRefusesModulesWithoutTheMandatoryEntryPoints) {
   struct {
     const char* module;
     tpfDrvrCreateErrCode result;
-  } cases[] = {{"tbxRead", eDrvrCreated},      {"tbxFull", eDrvrCreated},
-               {"tbxNoOpenClose", eDrvrNotOfInterface}, {"tbxNoClose", eDrvrNotOfInterface},
-               {"tbxNoNumCol", eDrvrCreated},   {"nothing", eDrvrNotExist}};
+  } cases[] = {
+      {"tbxRead", eDrvrCreated},           {"tbxFull", eDrvrCreated},     {"tbxNoOpenClose", eDrvrNotOfInterface},
+      {"tbxNoClose", eDrvrNotOfInterface}, {"tbxNoNumCol", eDrvrCreated}, {"nothing", eDrvrNotExist}};
   for (const auto& c : cases) EXPECT_EQ(Bound(c.module).result, c.result) << c.module;
 
   Bound read("tbxRead"), full("tbxFull");

@@ -12,13 +12,9 @@ int PXLDriver::iCreateRetryWaitMs = 3000;
 PXLDriver::PXLDriver() : DIOPlugin("PXL_DRIVER") {}
 
 PXLDriver::~PXLDriver() {
-  if (bVirtual) {
-    // The module belongs to the image-server wrapper.
-    ForgetModule();
-  } else if (pfnUnRegister) {
-    IOTimeWrapper timing;
-    pfnUnRegister(0);
-  }
+  // The module belongs to the image-server wrapper.
+  if (bVirtual) ForgetModule();
+  else UnRegister();
   // The manager has closed the files before; what is left is only forgotten.
   for (auto& entry : mOpened) {
     PXLFile* file = entry.second;
@@ -81,8 +77,51 @@ tpfDrvrCreateErrCode PXLDriver::Create(const DFile& file, const DString& initArg
   return eDrvrCreated;
 }
 
+void PXLDriver::UnRegister() {
+  if (!pfnUnRegister) return;
+  IOTimeWrapper timing;
+  pfnUnRegister(0);
+  pfnUnRegister = nullptr;
+}
+
 void PXLDriver::Destroy() {
-  if (!bVirtual) DIOPlugin::Destroy();
+  if (bVirtual) return;
+  // Before the module goes: nothing may call into it afterwards.
+  UnRegister();
+  DIOPlugin::Destroy();
+  ClearEntryPoints();
+}
+
+void PXLDriver::ClearEntryPoints() {
+  pfnRegister = pfnUnRegister = nullptr;
+  pfnGetAttrString = nullptr;
+  pfnGetAttrDouble = nullptr;
+  pfnGetAttrInt = nullptr;
+  pfnGetMetaInfoGlbl = nullptr;
+  pfnGetMetaInfoChnl = nullptr;
+  pfnGetFormatCaps = nullptr;
+  pfnGetTBXFormatCaps = nullptr;
+  pfnOpen = nullptr;
+  pfnClose = nullptr;
+  pfnCreate = nullptr;
+  pfnCreate2 = nullptr;
+  pfnGetNumChnl = nullptr;
+  pfnGetDataType = pfnGetSizeX = pfnGetSizeY = nullptr;
+  pfnReadBlock = nullptr;
+  pfnReadBlockRsmpl = nullptr;
+  pfnRsmplBlock3D = nullptr;
+  pfnWriteBlock = nullptr;
+  pfnReadRGBBlockRsmpl = nullptr;
+  pfnCheckFileAccess = nullptr;
+  pfnOpenEx = nullptr;
+  pfnOpenGMXRasterFile = nullptr;
+  pfnGetServerDriverId = nullptr;
+  pfnGetServerDriverCount = nullptr;
+  pfnFindServerDriver = nullptr;
+  pfnGetChnlStatistics = nullptr;
+  pfnRequestChnlStatistics = nullptr;
+  pfnBuildOverview = nullptr;
+  pfnDrvInit = nullptr;
 }
 
 bool PXLDriver::Copy(const PXLDriver* source, bool isVirtual, const char* realId) {

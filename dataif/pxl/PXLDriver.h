@@ -205,6 +205,8 @@ private:
                      int elemSize);
   void ReportOpenException(const NVXMoniker& file);
   void CloseRecord(PXLFile* file);
+  void UnRegister();
+  void ClearEntryPoints();
   bool IsThreadSafeHandle(void* handle);
   DString ComposeVirtualOptions(const NVXMoniker& file, const char* options, bool& refused);
 

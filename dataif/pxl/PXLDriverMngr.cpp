@@ -13,9 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 
-PXLDriverMngr* PXLDriverMngr::m_pSingleInstance = nullptr;
-PXLDriverMngr::CAutoDel PXLDriverMngr::m_autoDelete;
-
 namespace {
 
 // Closes idle files of its manager every 20 seconds until it is stopped.
@@ -61,6 +58,10 @@ PXLWatcher* watcher = nullptr;
 std::mutex watcherMtx;
 
 } // namespace
+
+// Defined after the watcher's state, so that it is destroyed before that state.
+PXLDriverMngr* PXLDriverMngr::m_pSingleInstance = nullptr;
+PXLDriverMngr::CAutoDel PXLDriverMngr::m_autoDelete;
 
 PXLDriverMngr* PXLDriverMngr::Instance() {
   if (!m_pSingleInstance) m_pSingleInstance = new PXLDriverMngr;
@@ -144,6 +145,14 @@ void PXLDriverMngr::LoadAll() {
   DVyrModules::LoadAll();
   if (IPSProxy::GetUseIPS()) LoadVirtualDrivers();
   StartWatcher();
+}
+
+void PXLDriverMngr::LoadFromList(const DList<DFile>& files) {
+  // The watcher walks the loaded drivers: it pauses while the list grows.
+  bool watching = IsWatching();
+  if (watching) StopWatcher();
+  DIOPluginMngr::LoadFromList(files);
+  if (watching) StartWatcher();
 }
 
 void PXLDriverMngr::UnLoadAll() {

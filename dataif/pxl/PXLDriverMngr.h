@@ -27,6 +27,7 @@ public:
   PXLDriverMngr();
   ~PXLDriverMngr() override;
 
+  void LoadFromList(const DList<DFile>& files) override;
   void LoadAll() override;
   void UnLoadAll() override;
   void SetMultithreaded(bool multithreaded) { bMultithreaded = multithreaded; }

@@ -151,6 +151,9 @@ TEST_F(PXLMngrTest, LoadOrderSettingsAndTheWatcher) {
     EXPECT_EQ(driver->GetForceIPSOverview(), c.force) << c.id;
   }
   EXPECT_TRUE(mngr.IsWatching());
+  mngr.LoadFiles({AscGridModule()}); // the folder scan after the load-order file
+  EXPECT_EQ(mngr.GetNumPlugins(), 4);
+  EXPECT_TRUE(mngr.IsWatching());
 
   // Unloading stops the watcher; loading again starts it.
   std::string path = Fake("a.fake", "8 8 1");

@@ -160,3 +160,25 @@ void DIOPlugin::BuildFrmtList(DList<DFileFrmt*>* list, int selector, unsigned ca
       list->Add(new DFileFrmt(id, name, pattern));
   }
 }
+
+void DIOPlugin::ShareModule(const DIOPlugin& other) {
+  hModule = other.hModule;
+  sDllPath = other.sDllPath;
+  sPrefix = other.sPrefix;
+  pfnInit = other.pfnInit;
+  pfnFrmtID = other.pfnFrmtID;
+  pfnFrmtName = other.pfnFrmtName;
+  pfnFrmtExtn = other.pfnFrmtExtn;
+  pfnCleanUp = other.pfnCleanUp;
+  pfnCmptTBXFrmt = other.pfnCmptTBXFrmt;
+  pfnLastError = other.pfnLastError;
+}
+
+void DIOPlugin::ForgetModule() {
+  hModule = nullptr;
+  pfnInit = nullptr;
+  pfnFrmtID = pfnFrmtName = pfnFrmtExtn = nullptr;
+  pfnCleanUp = nullptr;
+  pfnCmptTBXFrmt = nullptr;
+  pfnLastError = nullptr;
+}

@@ -82,6 +82,11 @@ protected:
   void SetPrefix(const char* prefix) { sPrefix = prefix ? prefix : ""; }
   // The entry point prefix + suffix of the loaded library, or null.
   void* GetProc(const char* suffix) const;
+  // Uses the other wrapper's module, path, prefix and common entry points; the other
+  // wrapper keeps owning the module.
+  void ShareModule(const DIOPlugin& other);
+  // Forgets the module and the common entry points without cleaning up or unloading.
+  void ForgetModule();
 
   InitFn pfnInit = nullptr;
   FrmtFn pfnFrmtID = nullptr;

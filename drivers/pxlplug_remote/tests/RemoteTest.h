@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -219,6 +220,57 @@ inline std::string BlockReply(uint32_t code, int type, int width, int height, in
   std::string body = w.Str();
   for (const Tile& t : tiles) body += t.data;
   return Reply(body);
+}
+
+} // namespace remotetest
+
+namespace remotetest {
+
+// An image server for one file: open, close, cache check, attributes, statistics,
+// file access; block and 3D replies come from the test.
+struct FileServer {
+  std::vector<Chnl> channels{Chnl{}};
+  int ready = 1;
+  std::string driver = "GTIFF";
+  bool cacheReady = true;
+  std::function<std::string(const std::string&)> blocks = [](const std::string&) { return CodeReply(0); };
+
+  std::string Answer(const std::string& p) {
+    srvr::WireIn in(p.data(), p.size());
+    switch (CodeOf(p)) {
+    case srvr::kOpenFileEx: return OpenReply(channels, ready, driver);
+    case srvr::kOpenGMXRasterFile: return OpenReply(channels, ready, driver, srvr::kOpenGMXRasterFile);
+    case srvr::kClose: return CodeReply(srvr::kClose);
+    case srvr::kCheckCache: return Reply(Msg(cacheReady ? 31u : 0u).Str());
+    case srvr::kGetAttrInt: return Reply(srvr::WireOut().U32(srvr::kGetAttrInt).I32(42).Str());
+    case srvr::kGetAttrDbl: return Reply(srvr::WireOut().U32(srvr::kGetAttrDbl).I32(0).F64(2.5).Str());
+    case srvr::kGetAttrStr: return Reply(srvr::WireOut().U32(srvr::kGetAttrStr).I32(8).CText("WGS 84").Str());
+    case srvr::kGetChnlStatistics:
+      return Reply(srvr::WireOut().U32(srvr::kGetChnlStatistics).I32(0).F64(1).F64(200).F64(90).F64(12).Str());
+    case srvr::kCheckFileAccess: return Reply(Msg(srvr::kCheckFileAccess).I32(1).Str());
+    default: return blocks(p);
+    }
+  }
+};
+
+// The frames of one connection's received bytes, payloads only.
+inline std::vector<std::string> Frames(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (bytes.size() - at >= 8) {
+    srvr::WireIn in(bytes.data(), bytes.size(), at + 4);
+    size_t n = static_cast<size_t>(in.I32());
+    if (bytes.size() - at - 8 < n) break;
+    out.push_back(bytes.substr(at + 8, n));
+    at += 8 + n;
+  }
+  return out;
+}
+
+inline int CountCode(const std::vector<std::string>& frames, uint32_t code) {
+  int n = 0;
+  for (const auto& f : frames) n += CodeOf(f) == code ? 1 : 0;
+  return n;
 }
 
 } // namespace remotetest

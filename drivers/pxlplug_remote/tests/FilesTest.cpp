@@ -14,38 +14,6 @@
 
 using namespace remotetest;
 
-namespace {
-
-class FileTest : public RemoteTest {
-protected:
-  FileServer spec;
-  std::unique_ptr<FakeServer> server;
-  int base = 0; // connections made by the start-up
-
-  void StartServer() {
-    server = std::make_unique<FakeServer>(FakeServer::KeepOpen{},
-                                          [this](int, const std::string& p) { return spec.Answer(p); });
-    Use(*server, 0);
-  }
-  // Configures the server (and local port) and runs the start-up.
-  void Use(FakeServer& s, int localPort) {
-    Configure("127.0.0.1:" + std::to_string(s.Port()), localPort);
-    drv.DriverCount();
-    base = s.Connections();
-    WaitClosed(s, base);
-  }
-  std::vector<std::string> FramesOf(int connection) {
-    auto received = server->Received();
-    size_t at = static_cast<size_t>(base + connection);
-    return at < received.size() ? Frames(received[at]) : std::vector<std::string>{};
-  }
-  static void WaitClosed(FakeServer& s, int count) {
-    for (int i = 0; i < 100 && s.Closed() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  void WaitClosed(int count) { WaitClosed(*server, base + count); }
-};
-
-} // namespace
 
 TEST_F(FileTest, OpenReplyWithOneChannelGivesAHandle) {
   StartServer();

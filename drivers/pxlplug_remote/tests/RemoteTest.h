@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -272,5 +275,38 @@ inline int CountCode(const std::vector<std::string>& frames, uint32_t code) {
   for (const auto& f : frames) n += CodeOf(f) == code ? 1 : 0;
   return n;
 }
+
+} // namespace remotetest
+
+namespace remotetest {
+
+class FileTest : public RemoteTest {
+protected:
+  FileServer spec;
+  std::unique_ptr<FakeServer> server;
+  int base = 0; // connections made by the start-up
+
+  void StartServer() {
+    server = std::make_unique<FakeServer>(FakeServer::KeepOpen{},
+                                          [this](int, const std::string& p) { return spec.Answer(p); });
+    Use(*server, 0);
+  }
+  // Configures the server (and local port) and runs the start-up.
+  void Use(FakeServer& s, int localPort) {
+    Configure("127.0.0.1:" + std::to_string(s.Port()), localPort);
+    drv.DriverCount();
+    base = s.Connections();
+    WaitClosed(s, base);
+  }
+  std::vector<std::string> FramesOf(int connection) {
+    auto received = server->Received();
+    size_t at = static_cast<size_t>(base + connection);
+    return at < received.size() ? Frames(received[at]) : std::vector<std::string>{};
+  }
+  static void WaitClosed(FakeServer& s, int count) {
+    for (int i = 0; i < 100 && s.Closed() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void WaitClosed(int count) { WaitClosed(*server, base + count); }
+};
 
 } // namespace remotetest

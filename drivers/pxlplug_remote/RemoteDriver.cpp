@@ -217,11 +217,20 @@ struct SrvrFile {
   void* nativeHandle = nullptr;
 };
 
-// The record's lock is held by the caller.
-bool ExchangeCheckCache(SrvrFile& f) {
+// One exchange on the file connection (the record's lock is held by the caller). A
+// connection whose exchange failed may still deliver a late reply, which would be
+// taken for the answer to a later request: it is closed and not used again.
+bool FileExchange(SrvrFile& f, const std::string& request, const char* operation, DBuffer<char>& reply) {
   if (f.sock == kNoSock) return false;
+  if (Exchange(f.sock, request, operation, reply)) return true;
+  DSocket::Disconnect(f.sock);
+  f.sock = kNoSock;
+  return false;
+}
+
+bool ExchangeCheckCache(SrvrFile& f) {
   DBuffer<char> reply;
-  return Exchange(f.sock, srvr::CodeOnly(srvr::kCheckCache), "CheckCache", reply) &&
+  return FileExchange(f, srvr::CodeOnly(srvr::kCheckCache), "CheckCache", reply) &&
          ReplyCode(reply) == srvr::kCheckCache;
 }
 
@@ -550,8 +559,7 @@ namespace {
 
 // Asks the server for an attribute of the record (lock held); false when not available.
 bool AskAttr(SrvrFile& f, uint32_t code, const char* key, int channel, const char* operation, DBuffer<char>& reply) {
-  if (f.sock == kNoSock) return false;
-  return Exchange(f.sock, srvr::AttrRequest(code, key, channel), operation, reply) && ReplyCode(reply) == code;
+  return FileExchange(f, srvr::AttrRequest(code, key, channel), operation, reply) && ReplyCode(reply) == code;
 }
 
 } // namespace
@@ -635,9 +643,8 @@ SRVR_EXPORT int PXL_DRIVER_ReadBlock(void* handle, int channel, int x, int y, in
   std::lock_guard<std::mutex> guard(f->lock);
   if (UseNative(*f))
     return f->native->ReadBlock(f->nativeHandle, channel, x, y, width, height, buffer, colourTable, false) ? 0 : 1;
-  if (f->sock == kNoSock) return 1;
   DBuffer<char> reply;
-  if (!Exchange(f->sock, srvr::ReadBlockRequest(channel, x, y, width, height, colourTable), "ReadBlock", reply) ||
+  if (!FileExchange(*f, srvr::ReadBlockRequest(channel, x, y, width, height, colourTable), "ReadBlock", reply) ||
       ReplyCode(reply) != srvr::kReadBlock)
     return 1;
   int type = channel >= 0 && channel < f->count ? f->type[channel] : -1;
@@ -664,7 +671,7 @@ SRVR_EXPORT int PXL_DRIVER_ReadBlockRsmpl(void* handle, int channel, int x, int 
     } else if (f->sock != kNoSock) {
       DBuffer<char> reply;
       const auto before = Clock::now();
-      bool ok = Exchange(f->sock, srvr::ReadBlockRsmplRequest(channel, x, y, width, height, bufW, bufH, colourTable),
+      bool ok = FileExchange(*f, srvr::ReadBlockRsmplRequest(channel, x, y, width, height, bufW, bufH, colourTable),
                          "ReadBlockRsmpl", reply);
       exchangeMs = ms(Clock::now() - before);
       if (ok && ReplyCode(reply) == srvr::kReadBlockRsmpl) {
@@ -688,11 +695,10 @@ SRVR_EXPORT int PXL_DRIVER_RsmplBlock3D(void* handle, int channel, int x, int y,
                                    zoom)
                ? 0
                : 1;
-  if (f->sock == kNoSock) return 1;
   const int box[8] = {x, y, z, t, w, h, d, fr};
   const int layout[6] = {o1, o2, o3, o4, o5, o6};
   DBuffer<char> reply;
-  if (!Exchange(f->sock, srvr::Rsmpl3DRequest(channel, box, layout, zoom), "RsmplBlock3D", reply) ||
+  if (!FileExchange(*f, srvr::Rsmpl3DRequest(channel, box, layout, zoom), "RsmplBlock3D", reply) ||
       ReplyCode(reply) != srvr::kRsmplBlock3D || !buffer)
     return 1;
   srvr::WireIn in(reply.pData, reply.iSize);
@@ -733,9 +739,8 @@ SRVR_EXPORT int PXL_DRIVER_GetChnlStatistics(void* handle, int channel, bool app
   std::lock_guard<std::mutex> guard(f->lock);
   if (UseNative(*f))
     return f->native->GetChnlStatistics(f->nativeHandle, channel, approx, compute, min, max, mean, stdDev) ? 0 : 1;
-  if (f->sock == kNoSock) return 1;
   DBuffer<char> reply;
-  if (!Exchange(f->sock, srvr::StatisticsRequest(channel, compute, approx), "GetChnlStatistics", reply) ||
+  if (!FileExchange(*f, srvr::StatisticsRequest(channel, compute, approx), "GetChnlStatistics", reply) ||
       ReplyCode(reply) != srvr::kGetChnlStatistics)
     return 1;
   srvr::WireIn in(reply.pData, reply.iSize, 8);

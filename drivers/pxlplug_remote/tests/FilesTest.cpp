@@ -86,18 +86,30 @@ TEST_F(FileTest, BrokenOpenRepliesGiveNull) {
   }
 }
 
-TEST_F(FileTest, ServerThatDoesNotAnswerTimesOut) {
-  spec.blocks = [](const std::string&) { return std::string(); };
+TEST_F(FileTest, FailedExchangeGivesUpTheConnection) {
+  std::string next; // the reply to the next read: none, then a frame over the cap
+  spec.blocks = [&next](const std::string& p) { return CodeOf(p) == srvr::kReadBlock ? next : CodeReply(0); };
   StartServer();
   DSocket::SetTimeOut(300);
-  void* h = drv.Open("/data/scene.tif", "");
-  ASSERT_NE(h, nullptr);
   std::vector<unsigned char> buf(100);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(drv.ReadBlock(h, 0, 0, 0, 10, 10, buf.data()), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_TRUE(messages.Has("buffer receiving. Operation: ReadBlock"));
-  drv.Close(h);
+  for (const std::string& reply : {std::string(), Reply("").substr(0, 4) + FakeServer::Int32(0x7FFFFFFF) + "xx"}) {
+    next = reply;
+    void* h = drv.Open("/data/scene.tif", "");
+    ASSERT_NE(h, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(drv.ReadBlock(h, 0, 0, 0, 10, 10, buf.data()), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(messages.Has("buffer receiving. Operation: ReadBlock"));
+    // A late reply must not be taken for the answer to a later request.
+    next = BlockReply(srvr::kReadBlock, 0, 10, 10, 0, 0, 0, 1, {Tile{0, 0, std::string(100, 'x')}});
+    EXPECT_EQ(drv.ReadBlock(h, 0, 0, 0, 10, 10, buf.data()), 1);
+    EXPECT_EQ(drv.AttrDbl("PXL_Chnl_X", h, 0), PXL_DBL_NA);
+    drv.Close(h);
+  }
+  WaitClosed(2);
+  EXPECT_EQ(server->Closed(), base + 2);
+  EXPECT_EQ(CountCode(FramesOf(0), srvr::kReadBlock), 1);
+  EXPECT_EQ(CountCode(FramesOf(0), srvr::kClose), 0);
 }
 
 TEST_F(FileTest, AttributesAskTheServerOnceAndCacheUnderTheChannel) {

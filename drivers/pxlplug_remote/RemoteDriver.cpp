@@ -17,6 +17,7 @@
 #include "found/os/DOs.h"
 #include "found/report/Report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>

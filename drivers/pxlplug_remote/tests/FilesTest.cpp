@@ -62,7 +62,7 @@ TEST_F(FileTest, OpenReplyWithOneChannelGivesAHandle) {
 
 TEST_F(FileTest, BrokenOpenRepliesGiveNull) {
   StartServer();
-  spec.channels.clear();
+  served.channels.clear();
   char id[32] = "";
   EXPECT_EQ(drv.Open("/data/scene.tif", "", id), nullptr);
   EXPECT_TRUE(messages.Has("PXLSocket::OpenFileEx something is wrong - close connection"));
@@ -75,10 +75,10 @@ TEST_F(FileTest, BrokenOpenRepliesGiveNull) {
 
   // A count of two with the fields of one channel, and a huge count.
   for (int count : {2, 1 << 30}) {
-    spec.channels = {Chnl{}};
+    served.channels = {Chnl{}};
     server = std::make_unique<FakeServer>(FakeServer::KeepOpen{}, [this, count](int, const std::string& p) {
-      return CodeOf(p) == srvr::kOpenFileEx ? OpenReply(spec.channels, 1, "GTIFF", srvr::kOpenFileEx, count)
-                                            : spec.Answer(p);
+      return CodeOf(p) == srvr::kOpenFileEx ? OpenReply(served.channels, 1, "GTIFF", srvr::kOpenFileEx, count)
+                                            : served.Answer(p);
     });
     Use(*server, 0);
     EXPECT_EQ(drv.Open("/data/scene.tif", ""), nullptr) << count;
@@ -88,7 +88,7 @@ TEST_F(FileTest, BrokenOpenRepliesGiveNull) {
 
 TEST_F(FileTest, FailedExchangeGivesUpTheConnection) {
   std::string next; // the reply to the next read: none, then a frame over the cap
-  spec.blocks = [&next](const std::string& p) { return CodeOf(p) == srvr::kReadBlock ? next : CodeReply(0); };
+  served.blocks = [&next](const std::string& p) { return CodeOf(p) == srvr::kReadBlock ? next : CodeReply(0); };
   StartServer();
   DSocket::SetTimeOut(300);
   std::vector<unsigned char> buf(100);
@@ -144,13 +144,13 @@ TEST_F(FileTest, AttributesAskTheServerOnceAndCacheUnderTheChannel) {
 }
 
 TEST_F(FileTest, AttributeRepliesThatDoNotFitAreRefused) {
-  spec.blocks = [](const std::string&) { return CodeReply(0); };
+  served.blocks = [](const std::string&) { return CodeReply(0); };
   FakeServer bad(FakeServer::KeepOpen{}, [this](int, const std::string& p) {
     switch (CodeOf(p)) {
     case srvr::kGetAttrStr: return Reply(srvr::WireOut().U32(5).I32(4000).CText("far").Str());
     case srvr::kGetAttrDbl: return Reply(srvr::WireOut().U32(3).I32(0).Str());
     case srvr::kGetAttrInt: return CodeReply(4);
-    default: return spec.Answer(p);
+    default: return served.Answer(p);
     }
   });
   Configure("127.0.0.1:" + std::to_string(bad.Port()), 0);
@@ -274,7 +274,7 @@ TEST_F(FileTest, GMXRasterFileOpensOnTheLocalServerUnlessMarked) {
 }
 
 TEST_F(FileTest, CallsOnOneConnectionDoNotOverlap) {
-  spec.blocks = [](const std::string& p) {
+  served.blocks = [](const std::string& p) {
     if (CodeOf(p) != srvr::kReadBlock) return CodeReply(0);
     return BlockReply(srvr::kReadBlock, 0, 10, 10, 0, 0, 0, 1, {Tile{0, 0, std::string(100, '\x07')}});
   };
@@ -300,9 +300,9 @@ TEST_F(FileTest, CallsOnOneConnectionDoNotOverlap) {
 }
 
 TEST_F(FileTest, FileNotServedYetIsReadThroughTheLocalDriver) {
-  spec.ready = 0;
-  spec.driver = "ESRI_ASCII";
-  spec.cacheReady = false;
+  served.ready = 0;
+  served.driver = "ESRI_ASCII";
+  served.cacheReady = false;
   StartServer();
   std::string path = tmp / "grid.asc";
   vyrtest::WriteFile(path, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n4 5 6\n");
@@ -326,8 +326,8 @@ TEST_F(FileTest, FileNotServedYetIsReadThroughTheLocalDriver) {
   EXPECT_EQ(CountCode(frames, srvr::kReadBlock), 0);
 
   // Once the server serves the file, reads go to it again.
-  spec.cacheReady = true;
-  spec.blocks = [](const std::string&) {
+  served.cacheReady = true;
+  served.blocks = [](const std::string&) {
     return BlockReply(srvr::kReadBlock, 0, 3, 1, 0, 0, 0, 1, {Tile{0, 0, std::string("\x09\x09\x09", 3)}});
   };
   unsigned char bytes[3] = {};

@@ -41,8 +41,8 @@ TEST_F(ManagerTest, ServerDriversBecomeVirtualDrivers) {
 }
 
 TEST_F(ManagerTest, ServedFileWithLocalOverviewsIsReadThroughGdal) {
-  spec.driver = "IMGSVR\\GDAL";
-  spec.blocks = [](const std::string&) { return CodeReply(0); };
+  served.driver = "IMGSVR\\GDAL";
+  served.blocks = [](const std::string&) { return CodeReply(0); };
   StartServer();
   Load({FakeGdal()});
   ASSERT_NE(PXLDriverMngr::Instance()->GetDriver("GDAL"), nullptr);

@@ -16,8 +16,8 @@ protected:
   void* h = nullptr;
 
   void Open(std::vector<Chnl> channels = {Chnl{}}) {
-    spec.channels = std::move(channels);
-    spec.blocks = [this](const std::string& p) {
+    served.channels = std::move(channels);
+    served.blocks = [this](const std::string& p) {
       uint32_t code = CodeOf(p);
       return code == srvr::kReadBlock || code == srvr::kReadBlockRsmpl || code == srvr::kRsmplBlock3D ? reply
                                                                                                       : CodeReply(0);

@@ -282,13 +282,13 @@ namespace remotetest {
 
 class FileTest : public RemoteTest {
 protected:
-  FileServer spec;
+  FileServer served;
   std::unique_ptr<FakeServer> server;
   int base = 0; // connections made by the start-up
 
   void StartServer() {
     server = std::make_unique<FakeServer>(FakeServer::KeepOpen{},
-                                          [this](int, const std::string& p) { return spec.Answer(p); });
+                                          [this](int, const std::string& p) { return served.Answer(p); });
     Use(*server, 0);
   }
   // Configures the server (and local port) and runs the start-up.

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+
 namespace vyrtest {
 
 namespace {
@@ -50,6 +52,11 @@ FakeServer::FakeServer(Script s) : script(std::move(s)) {
   worker = std::thread([this] { Run(); });
 }
 
+FakeServer::FakeServer(KeepOpen, SessionScript s) : session(std::move(s)) {
+  listener = ListenOn(port);
+  worker = std::thread([this] { RunKeepOpen(); });
+}
+
 FakeServer::~FakeServer() {
   stop = true;
   worker.join();
@@ -75,15 +82,60 @@ void FakeServer::Run() {
       std::lock_guard<std::mutex> guard(lock);
       received.push_back(bytes);
     }
-    std::string reply = script(payload);
-    size_t sent = 0;
-    while (sent < reply.size()) {
-      ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
+    Send(fd, script(payload));
     close(fd);
   }
+}
+
+void FakeServer::Send(int fd, const std::string& reply) {
+  size_t sent = 0;
+  while (sent < reply.size()) {
+    ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+void FakeServer::RunKeepOpen() {
+  std::map<int, int> open; // descriptor -> connection number
+  while (!stop && listener >= 0) {
+    std::vector<pollfd> polls{{listener, POLLIN, 0}};
+    for (const auto& [fd, index] : open) polls.push_back({fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), 50) <= 0) continue;
+    if (polls[0].revents & POLLIN) {
+      int fd = accept(listener, nullptr, nullptr);
+      if (fd >= 0) {
+        std::lock_guard<std::mutex> guard(lock);
+        open[fd] = static_cast<int>(received.size());
+        received.emplace_back();
+        ++connections;
+      }
+    }
+    for (size_t i = 1; i < polls.size(); ++i) {
+      if (!polls[i].revents) continue;
+      int fd = polls[i].fd;
+      int index = open[fd];
+      std::string bytes;
+      bool whole = ReadExact(fd, bytes, 8);
+      int length = 0;
+      if (whole) {
+        std::memcpy(&length, bytes.data() + 4, 4);
+        whole = length > 0 && length < (1 << 24) && ReadExact(fd, bytes, static_cast<size_t>(length));
+      }
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        received[static_cast<size_t>(index)] += bytes;
+      }
+      if (!whole) {
+        close(fd);
+        open.erase(fd);
+        ++closed;
+        continue;
+      }
+      Send(fd, session(index, bytes.substr(8)));
+    }
+  }
+  for (const auto& [fd, index] : open) close(fd);
 }
 
 std::vector<std::string> FakeServer::Received() {

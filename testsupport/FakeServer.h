@@ -1,5 +1,7 @@
 // A scripted TCP server on 127.0.0.1 for protocol tests: each connection gets one
-// frame read (magic, length, payload) and the reply that the script returns.
+// frame read (magic, length, payload) and the reply that the script returns. In the
+// keep-open form a connection carries frames and replies until the client closes it,
+// and several connections are served side by side.
 #pragma once
 
 #include <atomic>
@@ -17,7 +19,12 @@ public:
   // bytes to send back (use Frame for a well-formed answer; empty sends nothing).
   using Script = std::function<std::string(const std::string& payload)>;
 
+  // Gets the connection's number (from 0, in the order of accepting) and the payload.
+  using SessionScript = std::function<std::string(int connection, const std::string& payload)>;
+  struct KeepOpen {};
+
   explicit FakeServer(Script script);
+  FakeServer(KeepOpen, SessionScript script);
   ~FakeServer();
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
@@ -26,6 +33,8 @@ public:
   // Every byte received on each connection so far, frame header included.
   std::vector<std::string> Received();
   int Connections() const { return connections.load(); }
+  // Connections that the client has closed (keep-open form).
+  int Closed() const { return closed.load(); }
 
   static std::string Frame(const std::string& payload);
   static std::string Int32(int value);
@@ -34,12 +43,16 @@ public:
 
 private:
   void Run();
+  void RunKeepOpen();
+  void Send(int fd, const std::string& reply);
 
   Script script;
+  SessionScript session;
   int listener = -1;
   int port = 0;
   std::atomic<bool> stop{false};
   std::atomic<int> connections{0};
+  std::atomic<int> closed{0};
   std::mutex lock;
   std::vector<std::string> received;
   std::thread worker;

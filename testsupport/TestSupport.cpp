@@ -38,6 +38,19 @@ EnvGuard::~EnvGuard() {
   else unsetenv(name.c_str());
 }
 
+Sandbox::Sandbox()
+    : common("VYR_COMMON_APPDATA", dir.Path().c_str()), user("XDG_DATA_HOME", (dir / "user").c_str()),
+      temp("TMPDIR", dir.Path().c_str()) {}
+
+ConfigFile::ConfigFile(const std::string& prefix, const std::string& text) {
+  static int counter = 0;
+  name = prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".cfg";
+  path = ConfigDir() + "/" + name;
+  WriteFile(path, text);
+}
+
+ConfigFile::~ConfigFile() { std::remove(path.c_str()); }
+
 int RunInChild(const std::function<void()>& body) {
   fflush(nullptr);
   pid_t pid = fork();

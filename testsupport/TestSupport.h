@@ -35,6 +35,30 @@ private:
   bool had;
 };
 
+// A temporary folder with the user, all-users and temporary folders pointed into it.
+class Sandbox {
+public:
+  Sandbox();
+  std::string operator/(const std::string& name) const { return dir / name; }
+  const std::string& Path() const { return dir.Path(); }
+
+private:
+  TempDir dir;
+  EnvGuard common, user, temp;
+};
+
+// A file of a unique name ("<prefix>-<pid>-<n>.cfg") in the build's config folder,
+// removed at the end; for settings that are read only from the installation.
+class ConfigFile {
+public:
+  ConfigFile(const std::string& prefix, const std::string& text);
+  ~ConfigFile();
+  ConfigFile(const ConfigFile&) = delete;
+  ConfigFile& operator=(const ConfigFile&) = delete;
+  std::string name;
+  std::string path;
+};
+
 // Runs body in a forked child; returns the child's exit status (or 128 + signal).
 int RunInChild(const std::function<void()>& body);
 

@@ -4,7 +4,7 @@
 #include "found/cnfg/DInstallDir.h"
 #include "found/cnfg/DSrvSttngs.h"
 #include "found/cnfg/DSysCnfg.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 #include "found/xml/XMLNode.h"
 #include "testsupport/TestSupport.h"
 
@@ -30,7 +30,7 @@ protected:
   std::string localFile;
   std::string commonFile = common + "/Morvantis/" + name;
   std::string userFile = userHome + "/Morvantis/9.1/UserSettings.cfg";
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
 
   void SetUp() override {
     DCnfg::Reload();

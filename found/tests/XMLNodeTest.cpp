@@ -1,6 +1,6 @@
 // XMLNode: written form, reading, editing, attributes, paths, iterators, encryption.
 #include "found/crypt/DEncryption.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 #include "found/xml/XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -460,7 +460,7 @@ TEST(XMLNode, EncryptAndDecryptInPlace) {
 }
 
 TEST(VersionIO, NewerFileVersionWarnsAndFails) {
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
   VersionIO v(5);
   EXPECT_EQ(v.VCode(), 5);
   EXPECT_TRUE(v.Check());

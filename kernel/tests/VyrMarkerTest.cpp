@@ -4,6 +4,7 @@
 #include "found/os/DOs.h"
 #include "found/report/Report.h"
 #include "kernel/tests/markers/TestMarked.h"
+#include "testsupport/MsgCapture.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,9 @@ struct Marked : VyrMarker<Marked> {};
 struct Other : VyrMarker<Other> {};
 struct Indexed : VyrTmpIndex<Indexed> {};
 
-// Keeps everything the report writes.
-class CaptureDevice : public DMsgDevice {
-public:
-  std::string text;
-
-protected:
-  void Write(const DString& message) override { text += message.GetStr(); }
-  bool Question(const DString&, bool dflt) override { return dflt; }
+// Records what the report writes; installed by the test itself.
+struct CaptureDevice : vyrtest::MsgCapture {
+  CaptureDevice() : MsgCapture(false) {}
 };
 
 // Reports through a capturing device and throws on fatal errors, for the scope.

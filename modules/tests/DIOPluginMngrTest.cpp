@@ -4,7 +4,7 @@
 
 #include "found/file/DPath.h"
 #include "found/os/DOs.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 #include "modules/tests/ModTest.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST(DIOPluginMngr, FileWithoutTheSectionWarns) {
   TestMngr mngr;
   mngr.sCfgName = config.name.c_str();
   mngr.SetAddinPath(FixtureDir().c_str());
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
   mngr.LoadAll();
   EXPECT_EQ(capture.warnings,
             std::vector<std::string>{"Could not find XML node LoadOrder/PXL in file '" + config.path + "'\n"});

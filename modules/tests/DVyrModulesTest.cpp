@@ -4,7 +4,7 @@
 
 #include "found/cnfg/DInstallDir.h"
 #include "found/os/DOs.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 #include "found/xml/XMLNode.h"
 #include "modules/tests/ModTest.h"
 
@@ -215,7 +215,7 @@ TEST(DVyrModules, LoadAllWarnings) {
   AddinFolder folder({"m1.so"});
   RecordingMngr mngr;
   mngr.searchPath = folder.dir.Path();
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
 
   mngr.configName = "vyr-no-such-file.cfg";
   mngr.LoadAll();
@@ -268,7 +268,7 @@ TEST(DVyrModules, UnsafeModuleFilesAreRefused) {
   vyrtest::WriteFile(elsewhere / "stray.so", "");
   RecordingMngr mngr;
   mngr.searchPath = folder.dir.Path();
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
 
   ::chmod(folder.Path("open.so").c_str(), 0666);
   mngr.LoadFromList(modtest::Files({folder.Path("open.so"), elsewhere / "stray.so", folder.Path("good.so")}));

@@ -66,20 +66,9 @@ protected:
   const char* GetCnfgFrmtTypeName() const override { return "TST_FRMT"; }
 };
 
-// A load-order file of a unique name in the installation's config folder, removed at the end.
-class ConfigFile {
-public:
-  explicit ConfigFile(const std::string& text) {
-    static int counter = 0;
-    name = "modtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".cfg";
-    path = std::string(GetInstallDir().GetStr()) + "config/" + name;
-    vyrtest::WriteFile(path, text);
-  }
-  ~ConfigFile() { std::remove(path.c_str()); }
-  ConfigFile(const ConfigFile&) = delete;
-  ConfigFile& operator=(const ConfigFile&) = delete;
-  std::string name;
-  std::string path;
+// A load-order file of a unique name in the installation's config folder.
+struct ConfigFile : vyrtest::ConfigFile {
+  explicit ConfigFile(const std::string& text) : vyrtest::ConfigFile("modtest", text) {}
 };
 
 // The lines that the fixture drivers append to $VYR_FIXTURE_LOG.

@@ -8,6 +8,7 @@
 #include "found/file/DFile.h"
 #include "found/report/Report.h"
 #include "found/xml/XMLNode.h"
+#include "testsupport/MsgCapture.h"
 #include "testsupport/TestSupport.h"
 
 #include <functional>
@@ -16,22 +17,7 @@
 #include <string>
 #include <vector>
 
-// Records what is reported while installed.
-class CnfgMsgCapture : public DMsgDevice {
-public:
-  CnfgMsgCapture() { pOld = Report::SetDeviceOut(this); }
-  ~CnfgMsgCapture() override { Report::SetDeviceOut(pOld); }
-  void UserMessage(const DString& text) override { user.emplace_back(text.GetStr()); }
-  std::vector<std::string> user;
-  std::vector<std::string> other;
-
-protected:
-  void Write(const DString& text) override { other.emplace_back(text.GetStr()); }
-  bool Question(const DString&, bool dflt) override { return dflt; }
-
-private:
-  DMsgDevice* pOld;
-};
+using CnfgMsgCapture = vyrtest::MsgCapture;
 
 class CnfgTest : public ::testing::Test {
 protected:

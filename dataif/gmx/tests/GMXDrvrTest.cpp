@@ -6,7 +6,7 @@
 #include "dataif/nvx/NVXMoniker.h"
 #include "found/os/DOs.h"
 #include "found/report/Report.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +170,7 @@ TEST(GMXDrvr, AnExceptionInTheDriverFailsTheOpenWithOrWithoutGui) {
   std::string serious = "GMXDriver::OpenFile: a serious error occured while attempting to access file " + path;
   for (bool gui : {true, false}) {
     Report::SetHasGUI(gui);
-    MsgCapture capture;
+    vyrtest::MsgCapture capture;
     EXPECT_EQ(fake.drv.OpenFile(Mk(path), nullptr), nullptr);
     EXPECT_EQ(capture.warnings, gui ? std::vector<std::string>{serious} : std::vector<std::string>{});
     Report::SetHasGUI(false);

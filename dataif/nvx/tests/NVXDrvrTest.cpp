@@ -6,7 +6,7 @@
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/nvx/tests/NvxTest.h"
 #include "found/report/Report.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +185,7 @@ TEST(NVXDrvr, DriverExceptionFailsTheOpenWithOrWithoutGUI) {
       NVXDrvr* drvr = NVXDrvrMngr::Instance()->GetDrvr(module == std::string("nvxTree1") ? "TREE1" : "TREE2");
       ASSERT_NE(drvr, nullptr);
       Report::SetHasGUI(gui);
-      MsgCapture capture;
+      vyrtest::MsgCapture capture;
       NVXNode* node = reinterpret_cast<NVXNode*>(1);
       EXPECT_EQ(drvr->OpenRepository(file.c_str(), &node), nullptr);
       EXPECT_EQ(node, nullptr);
@@ -274,7 +274,7 @@ TEST(NVXDrvrMngr, OpenFileTakesTheFirstDriverThatYieldsANode) {
             ("NVX::OpenFile : Can't open '" + file + "?/nothing'.\nNo valid NVX Driver found.").c_str());
 
   // Without an error object nothing is reported.
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
   EXPECT_EQ(drivers->OpenFile((box / "none.bt").c_str(), &used, &node, nullptr, nullptr), nullptr);
   EXPECT_TRUE(capture.warnings.empty());
   for (const char* id : {"TREE1", "TREE2", "TREE2B"}) drivers.Get(id)->ClearError();

@@ -15,19 +15,7 @@ namespace nvxtest {
 
 inline std::string Fixture(const std::string& name) { return std::string(NVX_FIXTURE_DIR) + "/" + name + ".so"; }
 
-// A temporary folder for the test's files, with the user folders pointed into it.
-class Sandbox {
-public:
-  Sandbox()
-      : common("VYR_COMMON_APPDATA", dir.Path().c_str()), user("XDG_DATA_HOME", (dir / "user").c_str()),
-        temp("TMPDIR", dir.Path().c_str()) {}
-  std::string operator/(const std::string& name) const { return dir / name; }
-  const std::string& Path() const { return dir.Path(); }
-
-private:
-  vyrtest::TempDir dir;
-  vyrtest::EnvGuard common, user, temp;
-};
+using Sandbox = vyrtest::Sandbox;
 
 // Loads the named fake drivers, in order, into the singleton manager; deletes it at the end.
 class Drivers {

@@ -67,19 +67,8 @@ protected:
 };
 
 // A load-order file of a unique name in the installation's config folder.
-class ConfigFile {
-public:
-  explicit ConfigFile(const std::string& text) {
-    static int counter = 0;
-    name = "pxltest-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".cfg";
-    path = std::string(GetInstallDir().GetStr()) + "config/" + name;
-    vyrtest::WriteFile(path, text);
-  }
-  ~ConfigFile() { std::remove(path.c_str()); }
-  ConfigFile(const ConfigFile&) = delete;
-  ConfigFile& operator=(const ConfigFile&) = delete;
-  std::string name;
-  std::string path;
+struct ConfigFile : vyrtest::ConfigFile {
+  explicit ConfigFile(const std::string& text) : vyrtest::ConfigFile("pxltest", text) {}
 };
 
 // A folder for the test's files, with the application-data variables pointed into it.

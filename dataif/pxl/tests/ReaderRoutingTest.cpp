@@ -4,6 +4,7 @@
 
 #include "dataif/pxl/PXLAttrKeys.h"
 #include "found/report/Report.h"
+#include "testsupport/MsgCapture.h"
 
 #include <cstring>
 
@@ -48,13 +49,9 @@ FakeReader* FakeReader::last = nullptr;
 
 PXLFileReader* MakeReader(const DString&, PXLDriver*, void*) { return FakeReader::last = new FakeReader; }
 
-class CaptureDevice : public DMsgDevice {
-public:
-  std::string text;
-
-protected:
-  void Write(const DString& message) override { text += message.GetStr(); }
-  bool Question(const DString&, bool dflt) override { return dflt; }
+// Records what the report writes; installed by the test itself.
+struct CaptureDevice : vyrtest::MsgCapture {
+  CaptureDevice() : MsgCapture(false) {}
 };
 
 class ReaderRoutingTest : public PXLTestBase {

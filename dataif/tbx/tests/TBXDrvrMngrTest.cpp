@@ -4,7 +4,7 @@
 
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/tbx/tests/TbxTest.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(TBXDrvrMngr, OpenFileOrderAndMessages) {
   }
 
   // Without an error object the messages become warnings; a null place is silent.
-  MsgCapture capture;
+  vyrtest::MsgCapture capture;
   TBXDrvr* drvr = nullptr;
   void* table = nullptr;
   EXPECT_FALSE(drivers->OpenFile(Mon(missing), &drvr, &table, nullptr, nullptr, nullptr));

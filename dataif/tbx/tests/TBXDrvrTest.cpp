@@ -5,7 +5,7 @@
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/tbx/tests/TbxTest.h"
 #include "found/report/Report.h"
-#include "found/tests/MsgCapture.h"
+#include "testsupport/MsgCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +173,7 @@ TEST(TBXDrvr, DriverExceptionFailsTheOpenWithOrWithoutGUI) {
   Bound bound("tbxRead");
   for (bool gui : {true, false}) {
     Report::SetHasGUI(gui);
-    MsgCapture capture;
+    vyrtest::MsgCapture capture;
     EXPECT_EQ(bound.drvr.OpenFile(Mon(path), nullptr), nullptr);
     EXPECT_EQ(bound.drvr.GetErrorMsg(true), (serious + "\nCould not open attribute file '" + path + "'").c_str());
     EXPECT_EQ(capture.warnings, gui ? std::vector<std::string>{serious} : std::vector<std::string>{});

@@ -10,6 +10,7 @@
 #include "found/os/DOs.h"
 #include "found/report/Report.h"
 #include "testsupport/FakeServer.h"
+#include "testsupport/MsgCapture.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,33 +99,7 @@ struct Module {
 };
 
 // Every message handed to the message device.
-class Messages : public DMsgDevice {
-public:
-  Messages() { previous = Report::SetDeviceOut(this); }
-  ~Messages() override { Report::SetDeviceOut(previous); }
-  bool Has(const std::string& part) {
-    std::lock_guard<std::mutex> guard(lock);
-    for (const auto& m : all)
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> All() {
-    std::lock_guard<std::mutex> guard(lock);
-    return all;
-  }
-
-protected:
-  void Write(const DString& text) override {
-    std::lock_guard<std::mutex> guard(lock);
-    all.emplace_back(text.GetStr());
-  }
-  bool Question(const DString&, bool dflt) override { return dflt; }
-
-private:
-  std::mutex lock;
-  std::vector<std::string> all;
-  DMsgDevice* previous = nullptr;
-};
+using Messages = vyrtest::MsgCapture;
 
 // Points the folders into a temporary folder and writes the image proxy settings.
 class RemoteTest : public ::testing::Test {

@@ -58,6 +58,11 @@ int RunInChild(const std::function<void()>& body) {
   return -1;
 }
 
+std::string BinDir() { return VYR_TS_BIN_DIR; }
+std::string TestDir() { return VYR_TS_TEST_DIR; }
+std::string ConfigDir() { return VYR_TS_CONFIG_DIR; }
+std::string SourceDir() { return VYR_TS_SOURCE_DIR; }
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

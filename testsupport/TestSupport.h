@@ -38,6 +38,12 @@ private:
 // Runs body in a forked child; returns the child's exit status (or 128 + signal).
 int RunInChild(const std::function<void()>& body);
 
+// Folders of the build tree and the source tree (no trailing '/').
+std::string BinDir();
+std::string TestDir();
+std::string ConfigDir();
+std::string SourceDir();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 

@@ -58,8 +58,8 @@ tpfDrvrCreateErrCode NVXDrvr::LoadVersion1() {
   m_pfnGetAttrString = reinterpret_cast<AttrStrFn>(Proc("NVX_DRVR_GetAttrString"));
   m_pfnGetAttrInt = reinterpret_cast<AttrIntFn>(Proc("NVX_DRVR_GetAttrInt"));
   m_pfnGetLastError = reinterpret_cast<LastErrFn>(Proc("NVX_DRVR_GetLastError"));
-  bool complete = m_pfnCanReadPath && m_pfnOpenNodeByPath && m_pfnCloseNode && m_pfnOpenChildNode &&
-                  m_pfnGetNextNode && m_pfnParentNode;
+  bool complete = m_pfnCanReadPath && m_pfnOpenNodeByPath && m_pfnCloseNode && m_pfnOpenChildNode && m_pfnGetNextNode &&
+                  m_pfnParentNode;
   return complete ? eDrvrCreated : eDrvrNotOfInterface;
 }
 
@@ -131,8 +131,8 @@ int32_t NVXDrvr::GetNodeAttrInt(NVXNode* node, const char* name) {
 bool NVXDrvr::CanReadPath(const char* path) { return m_pfnCanReadPath && m_pfnCanReadPath(path); }
 
 void NVXDrvr::ReportDriverException(const char* path) {
-  DString text = DString::Printf("NVXDrvr::OpenNode: a serios error occured while attempting to access file %s",
-                                 path ? path : "");
+  DString text =
+      DString::Printf("NVXDrvr::OpenNode: a serios error occured while attempting to access file %s", path ? path : "");
   // The open fails; the process goes on, with or without a user interface.
   SetErrorMsg("%s", text.GetStr());
   if (Report::bHasGUI) Report::UserWarningNoFormat(text);

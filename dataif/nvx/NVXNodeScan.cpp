@@ -133,8 +133,7 @@ bool NVXNodeScan::ScanWithDrvr(NVXDrvr* drvr, const DString& path, bool recursiv
   return !cancelled;
 }
 
-bool NVXNodeScan::DoScanRcrs(NVXDrvr* drvr, const DString& folder, const char* pattern, bool recursive,
-                             int32_t mask) {
+bool NVXNodeScan::DoScanRcrs(NVXDrvr* drvr, const DString& folder, const char* pattern, bool recursive, int32_t mask) {
   // A folder that the driver opens is one repository.
   if (ScanWithDrvr(drvr, folder, recursive, mask)) return true;
   if (Cancelled()) return false;

@@ -5,11 +5,11 @@
 
 // Allocated and freed by the driver that made it; the driver may keep private data behind it.
 struct NVXNode {
-  int32_t nStamp;   // 2
-  int32_t nKind;    // kind bits
-  char* pszPath;    // moniker text that opens this node again
-  char* pszName;    // name to show
-  char* pszValue;   // value of a leaf node, or null
+  int32_t nStamp; // 2
+  int32_t nKind;  // kind bits
+  char* pszPath;  // moniker text that opens this node again
+  char* pszName;  // name to show
+  char* pszValue; // value of a leaf node, or null
 };
 
 // Kind bits; a search matches a node when the kinds share a bit with the mask.

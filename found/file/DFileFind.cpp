@@ -11,15 +11,7 @@
 
 namespace {
 
-struct Listed {
-  DString sName;
-  bool bDir;
-  bool bLink;
-};
-
-void AddListed(const DDirEntry& entry, void* context) {
-  static_cast<std::vector<Listed>*>(context)->push_back({entry.sName, entry.bDir, entry.bLink});
-}
+using Listed = DDirEntry;
 
 int CompareNoCase(const DString& a, const DString& b) { return a.CompareNoCase(b); }
 
@@ -49,8 +41,7 @@ bool GlobNoCase(const char* name, const char* pattern) {
 // The listing of a folder in a fixed order: "." and ".." first (below the root),
 // then the names ignoring case.
 std::vector<Listed> ListFolder(const DString& folder, bool& opened) {
-  std::vector<Listed> entries;
-  opened = ListDir(folder, AddListed, &entries);
+  std::vector<Listed> entries = ListDirEntries(folder, &opened);
   if (!opened) return entries;
   std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) {
     int c = CompareNoCase(a.sName, b.sName);

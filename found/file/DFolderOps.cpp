@@ -16,21 +16,7 @@
 
 namespace {
 
-struct Entry {
-  DString sName;
-  bool bDir;
-  bool bLink;
-};
-
-void AddEntry(const DDirEntry& entry, void* context) {
-  static_cast<std::vector<Entry>*>(context)->push_back({entry.sName, entry.bDir, entry.bLink});
-}
-
-std::vector<Entry> List(const char* folder) {
-  std::vector<Entry> entries;
-  ListDir(folder, AddEntry, &entries);
-  return entries;
-}
+std::vector<DDirEntry> List(const char* folder) { return ListDirEntries(folder); }
 
 DString Child(const char* folder, const DString& name) {
   DString path(folder);
@@ -41,7 +27,7 @@ DString Child(const char* folder, const DString& name) {
 // Copies the entries of from into the existing folder to; top is the copy's own target.
 bool CopyEntries(const char* from, const char* to, bool recursive, bool copyFiles, const DFileIdentity& top) {
   bool result = true;
-  for (const Entry& entry : List(from)) {
+  for (const DDirEntry& entry : List(from)) {
     DString source = Child(from, entry.sName);
     DString target = Child(to, entry.sName);
     DFileIdentity id;
@@ -74,7 +60,7 @@ void RmDirRcrsv(const char* path) {
     return;
   }
   if (GetFullPath(path) == "/") return;
-  for (const Entry& entry : List(path)) {
+  for (const DDirEntry& entry : List(path)) {
     DString child = Child(path, entry.sName);
     if (entry.bDir && !entry.bLink) RmDirRcrsv(child);
     else DFile(child).Delete();

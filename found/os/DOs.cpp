@@ -617,6 +617,15 @@ bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context
   return true;
 }
 
+std::vector<DDirEntry> ListDirEntries(const char* path, bool* opened) {
+  std::vector<DDirEntry> entries;
+  bool ok = ListDir(
+      path, [](const DDirEntry& entry, void* context) { static_cast<std::vector<DDirEntry>*>(context)->push_back(entry); },
+      &entries);
+  if (opened) *opened = ok;
+  return entries;
+}
+
 // ---- calendar ----
 
 bool ToCalendarTime(int64_t seconds, bool local, DCalendarTime& out) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Processes and clocks
 [[noreturn]] void TerminateCurrentProcess(int exitCode);
@@ -134,6 +135,8 @@ struct DDirEntry {
 // kind of their target and marked. Calls add(entry, context) per entry; false when
 // the folder cannot be opened.
 bool ListDir(const char* path, void (*add)(const DDirEntry& entry, void* context), void* context);
+// The same listing as a vector; opened (when given) tells whether the folder could be read.
+std::vector<DDirEntry> ListDirEntries(const char* path, bool* opened = nullptr);
 
 // Calendar fields of a time in seconds since 1970-01-01 UTC, in local time or UTC;
 // false when the time cannot be converted.

@@ -13,7 +13,7 @@
 
 namespace cachetest {
 
-struct CacheSpec {
+struct CacheLayout {
   int channels = 1;
   int width = 1024;
   int height = 1024;
@@ -102,8 +102,8 @@ inline std::string TileRecord(int64_t offset, int channel, int cacheId, int size
 }
 
 // Encoded data of one tile of w x h values.
-inline std::string TileData(const CacheSpec& spec, int level, int channel, int x0, int y0, int w, int h, int cmpr) {
-  const int b = BytesOf(spec.dataType);
+inline std::string TileData(const CacheLayout& layout, int level, int channel, int x0, int y0, int w, int h, int cmpr) {
+  const int b = BytesOf(layout.dataType);
   std::string raw(static_cast<size_t>(w) * h * b, '\0');
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -128,33 +128,33 @@ inline std::string TileData(const CacheSpec& spec, int level, int channel, int x
 }
 
 // Writes the whole cache into folder.
-inline void WriteCache(const std::string& folder, const CacheSpec& spec) {
-  Write(folder + "/vfs_file", FileRecord(spec.state, spec.channels, spec.mode));
+inline void WriteCache(const std::string& folder, const CacheLayout& layout) {
+  Write(folder + "/vfs_file", FileRecord(layout.state, layout.channels, layout.mode));
   std::string levels, tiles, data, ints, strs, dbls, stats;
   int nextId = 0;
-  for (int c = 0; c < spec.channels; ++c)
-    for (int level = 0; level < spec.levels; ++level) {
-      int lw = spec.width >> level, lh = spec.height >> level;
-      int cols = (lw - 1) / spec.tile + 1, rows = (lh - 1) / spec.tile + 1;
-      for (int v : {level, c, spec.tile, spec.tile, lw, lh, nextId}) Put(levels, v);
+  for (int c = 0; c < layout.channels; ++c)
+    for (int level = 0; level < layout.levels; ++level) {
+      int lw = layout.width >> level, lh = layout.height >> level;
+      int cols = (lw - 1) / layout.tile + 1, rows = (lh - 1) / layout.tile + 1;
+      for (int v : {level, c, layout.tile, layout.tile, lw, lh, nextId}) Put(levels, v);
       for (int col = 0; col < cols; ++col)
         for (int row = 0; row < rows; ++row) {
-          int x0 = col * spec.tile, y0 = row * spec.tile;
-          int w = std::min(spec.tile, lw - x0), h = std::min(spec.tile, lh - y0);
-          int cmpr = spec.compression(level, c, col, row);
-          std::string bytes = TileData(spec, level, c, x0, y0, w, h, cmpr);
+          int x0 = col * layout.tile, y0 = row * layout.tile;
+          int w = std::min(layout.tile, lw - x0), h = std::min(layout.tile, lh - y0);
+          int cmpr = layout.compression(level, c, col, row);
+          std::string bytes = TileData(layout, level, c, x0, y0, w, h, cmpr);
           tiles += TileRecord(static_cast<int64_t>(data.size()), c, 0, static_cast<int>(bytes.size()), level, col, row,
-                              spec.tileState(level, c, col, row), cmpr);
+                              layout.tileState(level, c, col, row), cmpr);
           data += bytes;
           ++nextId;
         }
     }
-  for (int c = 0; c < spec.channels; ++c) {
-    ints += IntAtt("SX", c, spec.width) + IntAtt("SY", c, spec.height) + IntAtt("DT", c, spec.dataType);
+  for (int c = 0; c < layout.channels; ++c) {
+    ints += IntAtt("SX", c, layout.width) + IntAtt("SY", c, layout.height) + IntAtt("DT", c, layout.dataType);
     strs += StrAtt("DESCR", c, "Layer " + std::to_string(c + 1));
   }
-  Put(stats, spec.statCount < 0 ? spec.channels : spec.statCount);
-  for (int c = 0; c < spec.channels; ++c) {
+  Put(stats, layout.statCount < 0 ? layout.channels : layout.statCount);
+  for (int c = 0; c < layout.channels; ++c) {
     std::string rec(72, '\0');
     rec[0] = static_cast<char>(c + 1);
     stats += rec;
@@ -162,7 +162,7 @@ inline void WriteCache(const std::string& folder, const CacheSpec& spec) {
   Write(folder + "/vfs_level", levels);
   Write(folder + "/vfs_tile", tiles);
   Write(folder + "/tiles.dat", data);
-  Write(folder + "/vfs_cache", Field(spec.cachePath.empty() ? folder + "/tiles.dat" : spec.cachePath, 2048));
+  Write(folder + "/vfs_cache", Field(layout.cachePath.empty() ? folder + "/tiles.dat" : layout.cachePath, 2048));
   Write(folder + "/vfs_int_atts", ints);
   Write(folder + "/vfs_str_atts", strs);
   Write(folder + "/vfs_dbl_atts", dbls);

@@ -16,9 +16,9 @@ protected:
   std::string dir = tmp / "index";
   Probe cache;
 
-  void Open(const CacheSpec& spec) {
+  void Open(const CacheLayout& layout) {
     fs::create_directories(dir);
-    WriteCache(dir, spec);
+    WriteCache(dir, layout);
     ASSERT_TRUE(cache.OpenIndex(dir.c_str(), true)) << cache.GetLastError().GetStr();
   }
 
@@ -36,9 +36,9 @@ protected:
 const auto kMixed = [](int, int, int col, int row) { return (col + row) % 2 ? 3 : 0; };
 
 TEST_F(CacheBlocks, WholeImageIntoHalfSizeGivesLevelOne) {
-  CacheSpec spec;
-  spec.compression = kMixed;
-  Open(spec);
+  CacheLayout layout;
+  layout.compression = kMixed;
+  Open(layout);
   std::vector<uint8_t> buf(512 * 512, 0);
   ASSERT_TRUE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 512, 512, 0, false));
   ExpectLevel(buf, 512, 1, 0, 0, 512, 512, "ReadBlockRsmpl");
@@ -56,9 +56,9 @@ TEST_F(CacheBlocks, WholeImageIntoHalfSizeGivesLevelOne) {
 }
 
 TEST_F(CacheBlocks, LevelZeroNeedsCacheModeThree) {
-  CacheSpec spec;
-  spec.mode = 2;
-  Open(spec);
+  CacheLayout layout;
+  layout.mode = 2;
+  Open(layout);
   std::vector<uint8_t> buf(1024 * 1024, 0);
   EXPECT_FALSE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 1024, 1024, 0, false));
   EXPECT_FALSE(cache.ReadBlockRsmpl2(0, 0, 0, 1024, 1024, buf.data(), 1024, 1024, false));
@@ -66,7 +66,7 @@ TEST_F(CacheBlocks, LevelZeroNeedsCacheModeThree) {
 }
 
 TEST_F(CacheBlocks, LevelChoice) {
-  Open(CacheSpec());
+  Open(CacheLayout());
   struct Case {
     double factor;
     int level;
@@ -78,20 +78,20 @@ TEST_F(CacheBlocks, LevelChoice) {
 }
 
 TEST_F(CacheBlocks, LevelChoiceWithTenLevels) {
-  CacheSpec spec;
-  spec.width = spec.height = 4096;
-  spec.tile = 512;
-  spec.levels = 10;
-  Open(spec);
+  CacheLayout layout;
+  layout.width = layout.height = 4096;
+  layout.tile = 512;
+  layout.levels = 10;
+  Open(layout);
   EXPECT_EQ(cache.FindLevel(0, 600), 9);
   EXPECT_EQ(cache.FindLevel(0, 511.9), 8);
   EXPECT_EQ(cache.FindLevel(0, 4.0), 2);
 }
 
 TEST_F(CacheBlocks, UnknownCompressionSkipsTheTileOrFailsTheStrictRead) {
-  CacheSpec spec;
-  spec.compression = [](int level, int, int col, int row) { return level == 1 && col == 1 && row == 0 ? 5 : 0; };
-  Open(spec);
+  CacheLayout layout;
+  layout.compression = [](int level, int, int col, int row) { return level == 1 && col == 1 && row == 0 ? 5 : 0; };
+  Open(layout);
   std::vector<uint8_t> buf(512 * 512, 7);
   ASSERT_TRUE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 512, 512, 0, false));
   EXPECT_EQ(cache.GetLastError(), "Unknown compression type 5");
@@ -103,9 +103,9 @@ TEST_F(CacheBlocks, UnknownCompressionSkipsTheTileOrFailsTheStrictRead) {
 }
 
 TEST_F(CacheBlocks, MissingTileFailsBeforeAnyTileIsRead) {
-  CacheSpec spec;
-  spec.tileState = [](int level, int, int col, int row) { return level == 1 && col == 1 && row == 1 ? 0 : 2; };
-  Open(spec);
+  CacheLayout layout;
+  layout.tileState = [](int level, int, int col, int row) { return level == 1 && col == 1 && row == 1 ? 0 : 2; };
+  Open(layout);
   std::vector<uint8_t> buf(512 * 512, 7);
   EXPECT_FALSE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 512, 512, 0, false));
   EXPECT_FALSE(cache.ReadBlockRsmpl2(0, 0, 0, 1024, 1024, buf.data(), 512, 512, false));
@@ -115,7 +115,7 @@ TEST_F(CacheBlocks, MissingTileFailsBeforeAnyTileIsRead) {
 }
 
 TEST_F(CacheBlocks, BlocksBeyondTheImage) {
-  Open(CacheSpec());
+  Open(CacheLayout());
   std::vector<uint8_t> buf(512 * 512, 7);
   ASSERT_TRUE(cache.ReadBlockRsmpl(0, 768, 0, 512, 512, buf.data(), 512, 512, 0, false));
   for (int y = 0; y < 512; ++y) {
@@ -132,9 +132,9 @@ TEST_F(CacheBlocks, BlocksBeyondTheImage) {
 }
 
 TEST_F(CacheBlocks, VanishedCacheFileAndBrokenTilesLeaveTheBuffer) {
-  CacheSpec spec;
-  spec.compression = kMixed;
-  Open(spec);
+  CacheLayout layout;
+  layout.compression = kMixed;
+  Open(layout);
   std::vector<uint8_t> buf(512 * 512, 7);
   fs::resize_file(dir + "/tiles.dat", 100);
   EXPECT_TRUE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 512, 512, 0, false));
@@ -147,9 +147,9 @@ TEST_F(CacheBlocks, VanishedCacheFileAndBrokenTilesLeaveTheBuffer) {
 }
 
 TEST_F(CacheBlocks, DataTypeWithoutSizeWritesNothing) {
-  CacheSpec spec;
-  spec.dataType = 0;
-  Open(spec);
+  CacheLayout layout;
+  layout.dataType = 0;
+  Open(layout);
   std::vector<uint8_t> buf(512 * 512, 7);
   EXPECT_TRUE(cache.ReadBlockRsmpl(0, 0, 0, 1024, 1024, buf.data(), 512, 512, 0, false));
   EXPECT_TRUE(cache.ReadBlockRsmpl2(0, 0, 0, 1024, 1024, buf.data(), 512, 512, false));
@@ -157,17 +157,17 @@ TEST_F(CacheBlocks, DataTypeWithoutSizeWritesNothing) {
 }
 
 TEST_F(CacheBlocks, SixteenBitAndJpegTiles) {
-  CacheSpec spec;
-  spec.dataType = 2;
-  spec.compression = kMixed;
-  Open(spec);
+  CacheLayout layout;
+  layout.dataType = 2;
+  layout.compression = kMixed;
+  Open(layout);
   std::vector<uint16_t> buf(256 * 256, 0);
   // w = 2 bw at level 1: a direct copy.
   ASSERT_TRUE(cache.ReadBlockRsmpl(0, 512, 512, 512, 512, buf.data(), 256, 256, 0, false));
   ExpectLevel(buf, 256, 1, 256, 256, 256, 256, "16-bit");
 
   fs::remove_all(dir);
-  CacheSpec jpeg;
+  CacheLayout jpeg;
   jpeg.compression = [](int, int, int, int) { return 2; };
   Open(jpeg);
   std::vector<uint8_t> grey(512 * 512, 0);
@@ -180,11 +180,11 @@ TEST_F(CacheBlocks, SixteenBitAndJpegTiles) {
 }
 
 TEST_F(CacheBlocks, OddBlocksNeverWriteOutsideTheBuffer) {
-  CacheSpec spec;
-  spec.width = 1000;
-  spec.height = 700;
-  spec.dataType = 2;
-  Open(spec);
+  CacheLayout layout;
+  layout.width = 1000;
+  layout.height = 700;
+  layout.dataType = 2;
+  Open(layout);
   struct Case {
     int x, y, w, h, bw, bh;
   };

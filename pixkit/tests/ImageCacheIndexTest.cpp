@@ -19,10 +19,10 @@ protected:
 };
 
 TEST_F(CacheIndex, LoadsEveryTable) {
-  CacheSpec spec;
-  spec.channels = 3;
-  spec.dataType = 2;
-  WriteCache(dir, spec);
+  CacheLayout layout;
+  layout.channels = 3;
+  layout.dataType = 2;
+  WriteCache(dir, layout);
   Write(dir + "/vfs_int_atts", vyrtest::ReadFile(dir + "/vfs_int_atts") + IntAtt("SX", -1, 77) + IntAtt("Bands", -1, 3) +
                                    IntAtt("Bands", -1, 4) + IntAtt("Far", 9, 1));
   Write(dir + "/vfs_str_atts", vyrtest::ReadFile(dir + "/vfs_str_atts") + StrAtt("DESCR", -1, "file") +
@@ -88,7 +88,7 @@ TEST_F(CacheIndex, RequiredTablesDecideValidity) {
   for (const Case& c : cases) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    WriteCache(dir, CacheSpec());
+    WriteCache(dir, CacheLayout());
     fs::remove(dir + "/" + c.removed);
     EXPECT_EQ(ImageCacheDriver::IsValidIndex(dir.c_str()), c.valid) << c.removed;
     Probe cache;
@@ -107,7 +107,7 @@ TEST_F(CacheIndex, RequiredTablesDecideValidity) {
 }
 
 TEST_F(CacheIndex, ShortAndBadFileInformation) {
-  WriteCache(dir, CacheSpec());
+  WriteCache(dir, CacheLayout());
   Write(dir + "/vfs_file", std::string("\x01", 1));
   Probe cache;
   EXPECT_TRUE(cache.OpenIndex(dir.c_str(), false)) << "one byte is enough";
@@ -122,7 +122,7 @@ TEST_F(CacheIndex, ShortAndBadFileInformation) {
 }
 
 TEST_F(CacheIndex, StrayRecordsAreSkipped) {
-  WriteCache(dir, CacheSpec());
+  WriteCache(dir, CacheLayout());
   std::string levels = vyrtest::ReadFile(dir + "/vfs_level");
   for (int v : {12, 0, 256, 256, 1024, 1024, 0}) Put(levels, v); // level beyond 9
   for (int v : {0, 5, 256, 256, 1024, 1024, 0}) Put(levels, v);  // channel beyond the count
@@ -145,11 +145,11 @@ TEST_F(CacheIndex, StrayRecordsAreSkipped) {
 }
 
 TEST_F(CacheIndex, TileNumberingAndEdgeTiles) {
-  CacheSpec spec;
-  spec.width = 600;
-  spec.height = 300;
-  spec.tileState = [](int level, int, int col, int row) { return level == 0 && col == 0 && row == 1 ? 1 : 2; };
-  WriteCache(dir, spec);
+  CacheLayout layout;
+  layout.width = 600;
+  layout.height = 300;
+  layout.tileState = [](int level, int, int col, int row) { return level == 0 && col == 0 && row == 1 ? 1 : 2; };
+  WriteCache(dir, layout);
   Probe cache;
   ASSERT_TRUE(cache.OpenIndex(dir.c_str(), true));
   ImageCacheDriver::TileInfo tile;
@@ -170,9 +170,9 @@ TEST_F(CacheIndex, TileNumberingAndEdgeTiles) {
 }
 
 TEST_F(CacheIndex, ReadinessPollRereadsUntilReady) {
-  CacheSpec spec;
-  spec.state = 3;
-  WriteCache(dir, spec);
+  CacheLayout layout;
+  layout.state = 3;
+  WriteCache(dir, layout);
   Probe cache;
   ASSERT_TRUE(cache.OpenIndex(dir.c_str(), true));
   int value = 0;
@@ -193,9 +193,9 @@ TEST_F(CacheIndex, ReadinessPollRereadsUntilReady) {
 }
 
 TEST_F(CacheIndex, MovedCacheFileIsFoundInTheIndexFolder) {
-  CacheSpec spec;
-  spec.cachePath = "C:\\server\\caches\\tiles.dat";
-  WriteCache(dir, spec);
+  CacheLayout layout;
+  layout.cachePath = "C:\\server\\caches\\tiles.dat";
+  WriteCache(dir, layout);
   Probe cache;
   ASSERT_TRUE(cache.OpenIndex(dir.c_str(), true));
   DString path;
@@ -208,16 +208,16 @@ TEST_F(CacheIndex, MovedCacheFileIsFoundInTheIndexFolder) {
 }
 
 TEST_F(CacheIndex, StatisticsOfAnotherChannelCountAreIgnored) {
-  CacheSpec spec;
-  spec.statCount = 2;
-  WriteCache(dir, spec);
+  CacheLayout layout;
+  layout.statCount = 2;
+  WriteCache(dir, layout);
   Probe cache;
   EXPECT_TRUE(cache.OpenIndex(dir.c_str(), true));
   EXPECT_EQ(cache.bufStats.iSize, 0u);
 }
 
 TEST_F(CacheIndex, AccessStampDoesNotFollowALink) {
-  WriteCache(dir, CacheSpec());
+  WriteCache(dir, CacheLayout());
   std::string outside = tmp / "outside.txt";
   vyrtest::WriteFile(outside, "precious");
   ASSERT_EQ(symlink(outside.c_str(), (dir + "/vfs_access").c_str()), 0);

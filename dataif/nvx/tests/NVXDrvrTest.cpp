@@ -33,9 +33,8 @@ TEST(NVXDrvr, BindingDecidesVersionAndRefusesIncompleteModules) {
     tpfDrvrCreateErrCode result;
     int version;
   } cases[] = {
-      {"nvxTree1", eDrvrCreated, 1},      {"nvxTree1NoClone", eDrvrCreated, 1},
-      {"nvxTree1NoParent", eDrvrNotOfInterface, 1}, {"nvxTree2", eDrvrCreated, 2},
-      {"nvxTree2Both", eDrvrCreated, 2},  {"nvxTree2NoName", eDrvrNotOfInterface, 2},
+      {"nvxTree1", eDrvrCreated, 1}, {"nvxTree1NoClone", eDrvrCreated, 1}, {"nvxTree1NoParent", eDrvrNotOfInterface, 1},
+      {"nvxTree2", eDrvrCreated, 2}, {"nvxTree2Both", eDrvrCreated, 2},    {"nvxTree2NoName", eDrvrNotOfInterface, 2},
       {"missing", eDrvrNotExist, 0},
   };
   for (const Case& c : cases) {
@@ -271,7 +270,8 @@ TEST(NVXDrvrMngr, OpenFileTakesTheFirstDriverThatYieldsANode) {
   EXPECT_EQ(used, nullptr);
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(Count(both, "repos"), 0);
-  EXPECT_EQ(error.GetErrorMsg(true), ("NVX::OpenFile : Can't open '" + file + "?/nothing'.\nNo valid NVX Driver found.").c_str());
+  EXPECT_EQ(error.GetErrorMsg(true),
+            ("NVX::OpenFile : Can't open '" + file + "?/nothing'.\nNo valid NVX Driver found.").c_str());
 
   // Without an error object nothing is reported.
   MsgCapture capture;

@@ -88,7 +88,7 @@ TEST(NVXMoniker, NamesExtensionsAndPathsOnDisk) {
   struct {
     const char* text;
     bool http;
-  } cases[] = {{"http://host/a.tif", true}, {"HTTP://host", true}, {"HtTp://", true},
+  } cases[] = {{"http://host/a.tif", true}, {"HTTP://host", true},   {"HtTp://", true},
                {"http:/", false},           {"https://host", false}, {"/http://", false}};
   for (const auto& c : cases) EXPECT_EQ(NVXMoniker(DString(c.text), tree2).IsHttpPath(), c.http) << c.text;
 }

@@ -93,12 +93,30 @@ TEST(NVXNodeItr, DepthFirstWalkWithBothVersions) {
   }
 }
 
+// A search that yields no node while the walk enters a node: the walk goes on
+// with the siblings.
+TEST(NVXNodeItr, EmptySearchGoesOnWithTheSiblings) {
+  Sandbox box;
+  std::string file = box / "s.tree";
+  vyrtest::WriteFile(file, "3 /\n1 /hollow\n2 /hollow/x\n2 /z\n");
+  Drivers drivers{"nvxTree2"};
+  NVXDrvr* drvr = drivers.Get("TREE2");
+  NVXNode* root = nullptr;
+  NVXRepository repo = drvr->OpenRepository(file.c_str(), &root);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Walk(drvr, root, true, 2), (std::vector<std::string>{file + "?/hollow", file + "?/z"}));
+  drvr->CloseNode(root);
+  drvr->CloseRepository(repo);
+  EXPECT_EQ(Count(drvr, "searches"), 0);
+  EXPECT_EQ(Count(drvr, "nodes"), 0);
+}
+
 TEST(NVXNodeScan, PlainFileScanOrderAndIgnoredFolders) {
   Sandbox box;
   std::string root = box / "root";
   for (const char* dir : {"zeta", "Beta", "_zoom_cache", "_Zoom_Cache", "alpha/sub"}) MkDir(root + "/" + dir);
-  for (const char* f : {"b.tif", "A.tif", "c.txt", "zeta/z.tif", "Beta/y.tif", "_zoom_cache/q.tif",
-                        "_Zoom_Cache/w.tif", "alpha/sub/deep.TIF", "alpha/x.tif"})
+  for (const char* f : {"b.tif", "A.tif", "c.txt", "zeta/z.tif", "Beta/y.tif", "_zoom_cache/q.tif", "_Zoom_Cache/w.tif",
+                        "alpha/sub/deep.TIF", "alpha/x.tif"})
     vyrtest::WriteFile(root + "/" + f, "x");
 
   NVXNodeScan scan;
@@ -106,9 +124,13 @@ TEST(NVXNodeScan, PlainFileScanOrderAndIgnoredFolders) {
   EXPECT_TRUE(scan.IsIgnoreFldr("_zoom_cache"));
   EXPECT_FALSE(scan.IsIgnoreFldr("_Zoom_Cache"));
   scan.DoScan(root.c_str(), "*.tif", true, "", 2 | 16 | 32);
-  std::vector<std::string> expected = {
-      root + "/A.tif",       root + "/b.tif",          root + "/_Zoom_Cache/w.tif", root + "/alpha/x.tif",
-      root + "/alpha/sub/deep.TIF", root + "/Beta/y.tif", root + "/zeta/z.tif"};
+  std::vector<std::string> expected = {root + "/A.tif",
+                                       root + "/b.tif",
+                                       root + "/_Zoom_Cache/w.tif",
+                                       root + "/alpha/x.tif",
+                                       root + "/alpha/sub/deep.TIF",
+                                       root + "/Beta/y.tif",
+                                       root + "/zeta/z.tif"};
   EXPECT_EQ(Texts(scan), expected);
   for (const NVXMoniker& m : *scan.GetFiles()) EXPECT_EQ(m.GetDrvr(), nullptr);
 
@@ -128,8 +150,8 @@ TEST(NVXNodeScan, DriverScanCollectsMatchingNodes) {
   MkDir(dir + "/folder.tree");
   vyrtest::WriteFile(dir + "/a.tree", kTree);
   vyrtest::WriteFile(dir + "/b.tree", "2 /\n");
-  vyrtest::WriteFile(dir + "/c.tree", "9 /\n2 /f\n");  // the top node does not match
-  vyrtest::WriteFile(dir + "/broken.tree", "");        // opens with a file node only
+  vyrtest::WriteFile(dir + "/c.tree", "9 /\n2 /f\n"); // the top node does not match
+  vyrtest::WriteFile(dir + "/broken.tree", "");       // opens with a file node only
   vyrtest::WriteFile(dir + "/sub/d.tree", "2 /\n");
   vyrtest::WriteFile(dir + "/folder.tree/index", "3 /\n2 /f\n");
   vyrtest::WriteFile(dir + "/folder.tree/inner.tree", "2 /\n");
@@ -139,18 +161,10 @@ TEST(NVXNodeScan, DriverScanCollectsMatchingNodes) {
     NVXNodeScan scan;
     scan.DoScan(dir.c_str(), "*.tree", true, id, 2 | 512);
     std::string a = dir + "/a.tree";
-    std::vector<std::string> expected = {a,
-                                         a + "?/g/m1",
-                                         a + "?/g/h/f2",
-                                         a + "?/g/m2",
-                                         a + "?/f",
-                                         dir + "/b.tree",
-                                         dir + "/broken.tree",
-                                         dir + "/c.tree?/f",
+    std::vector<std::string> expected = {a, a + "?/g/m1", a + "?/g/h/f2", a + "?/g/m2", a + "?/f", dir + "/b.tree",
+                                         dir + "/broken.tree", dir + "/c.tree?/f",
                                          // a folder that the driver opens is one repository
-                                         dir + "/folder.tree",
-                                         dir + "/folder.tree?/f",
-                                         dir + "/sub/d.tree"};
+                                         dir + "/folder.tree", dir + "/folder.tree?/f", dir + "/sub/d.tree"};
     EXPECT_EQ(Texts(scan), expected) << id;
     NVXDrvr* drvr = drivers.Get(id);
     for (const NVXMoniker& m : *scan.GetFiles()) EXPECT_EQ(m.GetDrvr(), drvr);

@@ -34,6 +34,22 @@ bool WriteCell(void* handle, double value, int intValue, const char* text, int k
   return true;
 }
 
+// Colour cells are fractions; GDAL shows the colour columns of some formats (Imagine)
+// as integers 0 to 255, which are taken as they are.
+int ReadColour(void* handle, int row, int column, int band) {
+  GDALRasterAttributeTableH table = Table(Rec(handle), band);
+  if (!table) return 0;
+  if (GDALRATGetTypeOfCol(table, column) == GFT_Integer) return GDALRATGetValueAsInt(table, row, column);
+  return static_cast<int>(GDALRATGetValueAsDouble(table, row, column) * 255);
+}
+
+bool WriteColour(void* handle, int value) {
+  GdalFileRec* rec = Rec(handle);
+  GDALRasterAttributeTableH table = Table(rec, 0);
+  if (table && GDALRATGetTypeOfCol(table, rec->iCol) == GFT_Integer) return WriteCell(handle, 0, value, nullptr, 0);
+  return WriteCell(handle, value / 255.0, 0, nullptr, 1);
+}
+
 } // namespace
 
 GDAL_EXPORT bool TBX_DRVR_Init(const char*) {
@@ -123,13 +139,13 @@ GDAL_EXPORT const char* TBX_DRVR_ReadString(void* handle, int row, int column, i
 }
 
 GDAL_EXPORT int TBX_DRVR_ReadRed(void* handle, int row, int column, int band) {
-  return static_cast<int>(TBX_DRVR_ReadDouble(handle, row, column, band) * 255);
+  return ReadColour(handle, row, column, band);
 }
 GDAL_EXPORT int TBX_DRVR_ReadGreen(void* handle, int row, int column, int band) {
-  return static_cast<int>(TBX_DRVR_ReadDouble(handle, row, column, band) * 255);
+  return ReadColour(handle, row, column, band);
 }
 GDAL_EXPORT int TBX_DRVR_ReadBlue(void* handle, int row, int column, int band) {
-  return static_cast<int>(TBX_DRVR_ReadDouble(handle, row, column, band) * 255);
+  return ReadColour(handle, row, column, band);
 }
 
 GDAL_EXPORT void TBX_DRVR_InitTable(void* handle, int rows, int) {
@@ -179,8 +195,6 @@ GDAL_EXPORT void TBX_DRVR_AddRow(void* handle) {
 GDAL_EXPORT bool TBX_DRVR_WriteInt(void* handle, int value) { return WriteCell(handle, 0, value, nullptr, 0); }
 GDAL_EXPORT bool TBX_DRVR_WriteDouble(void* handle, double value) { return WriteCell(handle, value, 0, nullptr, 1); }
 GDAL_EXPORT bool TBX_DRVR_WriteString(void* handle, const char* value) { return WriteCell(handle, 0, 0, value, 2); }
-GDAL_EXPORT bool TBX_DRVR_WriteRed(void* handle, int value) { return WriteCell(handle, value / 255.0, 0, nullptr, 1); }
-GDAL_EXPORT bool TBX_DRVR_WriteGreen(void* handle, int value) {
-  return WriteCell(handle, value / 255.0, 0, nullptr, 1);
-}
-GDAL_EXPORT bool TBX_DRVR_WriteBlue(void* handle, int value) { return WriteCell(handle, value / 255.0, 0, nullptr, 1); }
+GDAL_EXPORT bool TBX_DRVR_WriteRed(void* handle, int value) { return WriteColour(handle, value); }
+GDAL_EXPORT bool TBX_DRVR_WriteGreen(void* handle, int value) { return WriteColour(handle, value); }
+GDAL_EXPORT bool TBX_DRVR_WriteBlue(void* handle, int value) { return WriteColour(handle, value); }

@@ -6,6 +6,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <cpl_conv.h>
+#include <ogr_srs_api.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 

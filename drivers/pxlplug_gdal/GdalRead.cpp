@@ -151,9 +151,11 @@ GDALRasterBandH GdalChnlBand(const GdalFileRec* rec, int channel) {
 
 GDAL_EXPORT bool PXL_DRIVER_Init(const char* args) {
   CPLSetErrorHandler(CPLQuietErrorHandler);
-  DString folder = GetInstallBinDir("pxlplug_gdal.so") + (args ? args : "");
-  // Only a folder that exists replaces GDAL's own data folder.
-  if (!folder.IsEmpty() && IsDir(folder.GetStr()) == 1) CPLSetConfigOption("GDAL_DATA", folder.GetStr());
+  // Only a data folder that is named and exists replaces GDAL's own.
+  if (args && *args) {
+    DString folder = GetInstallBinDir("pxlplug_gdal.so") + args;
+    if (IsDir(folder.GetStr()) == 1) CPLSetConfigOption("GDAL_DATA", folder.GetStr());
+  }
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
   return true;
 }

@@ -186,3 +186,19 @@ TEST_F(GdalReadTest, DriverAttributes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdalInit, DataFolderOnlyWhenItExists) {
+  vyrtest::TempDir dir;
+  CPLSetConfigOption("GDAL_DATA", "/gdal/own");
+  Gdal gdal; // Init with an empty argument
+  EXPECT_STREQ(CPLGetConfigOption("GDAL_DATA", nullptr), "/gdal/own");
+  EXPECT_TRUE(gdal.Init("no_such_data_folder"));
+  EXPECT_STREQ(CPLGetConfigOption("GDAL_DATA", nullptr), "/gdal/own");
+  EXPECT_TRUE(gdal.Init("."));
+  EXPECT_EQ(std::string(CPLGetConfigOption("GDAL_DATA", "")), std::string(VYR_DRIVER_DIR) + "/.");
+  EXPECT_STREQ(CPLGetConfigOption("GDAL_PAM_ENABLED", nullptr), "NO");
+}
+
+} // namespace

@@ -238,3 +238,36 @@ TEST_F(GdalWriteTest, EightBitPngRefusesMoreThan256Colours) {
 }
 
 } // namespace
+
+namespace {
+
+// Every writable entry of the format table gives a file that GDAL reads back.
+TEST_F(GdalWriteTest, WritableFormatsRoundTrip) {
+  struct Case {
+    const char* format;
+    const char* name;
+    const char* gdalDriver;
+  } cases[] = {{"TIF", "a.tif", "GTiff"}, {"IMG", "a.img", "HFA"},  {"JP2", "a.jp2", "JP2OpenJPEG"},
+               {"PNG", "a.png", "PNG"},   {"BMP", "a.bmp", "BMP"},  {"NTF", "a.ntf", "NITF"},
+               {"INTRN_TIF", "b.tif", "GTiff"}};
+  for (const Case& c : cases) {
+    std::string path = dir / c.name;
+    void* h = Create(path, 1, 32, 16, 1, c.format);
+    ASSERT_NE(h, nullptr) << c.format << ": " << gdal.Error();
+    std::vector<unsigned char> block(32 * 16);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i % 200);
+    ASSERT_EQ(gdal.WriteBlock(h, 0, 0, 0, 32, 16, block.data()), 0) << c.format;
+    gdal.Close(h);
+    GDALDatasetH ds = OpenGdal(path);
+    ASSERT_NE(ds, nullptr) << c.format;
+    EXPECT_STREQ(GDALGetDriverShortName(GDALGetDatasetDriver(ds)), c.gdalDriver);
+    unsigned char value = 0;
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 5, 1, 1, 1, &value, 1, 1, GDT_Byte, 0, 0), CE_None);
+    if (std::string(c.format) != "JP2") { // lossy by GDAL's default
+      EXPECT_EQ(value, 37) << c.format;
+    }
+    GDALClose(ds);
+  }
+}
+
+} // namespace

@@ -127,7 +127,7 @@ bool ReadHeader(AscGridRec& rec) {
     int64_t before = ftello(f);
     if (!ReadToken(f, word)) break;
     unsigned char first = static_cast<unsigned char>(word[0]);
-    if (!std::isalpha(first) || std::strcmp(word, "nan") == 0 || ::strcasecmp(word, "inf") == 0) {
+    if (!std::isalpha(first) || ::strcasecmp(word, "nan") == 0 || ::strcasecmp(word, "inf") == 0) {
       // The first cell value: the header ends before it.
       if (fseeko(f, before, SEEK_SET) != 0) return false;
       break;

@@ -118,6 +118,17 @@ TEST_F(IPSRoutingTest, VirtualOpenReadsThroughTheLocalDriver) {
   ASSERT_TRUE(virt->ReadBlockRsmpl(handle, 0, 0, 0, 8, 8, &pixel, 1, 1, 0, false));
   EXPECT_EQ(Counter(local, "ReadBlock") - localReads, 2);
   EXPECT_EQ(virt->GetChnlSizeX(handle, 0), 8);
+
+  // The file is open on the virtual driver and, inside, on the local one.
+  DString id;
+  void* found = mngr.FindOpenedFile(DString(path.c_str()), "BAND=1|PXLDRIVER=EVIL", id, PXLDriverMngr::DT_ALL);
+  EXPECT_EQ(found, handle);
+  EXPECT_EQ(id, "IMGSVR\\FAKEA");
+  virt->CloseFile(found, true);
+  found = mngr.FindOpenedFile(DString(path.c_str()), "BAND=1|PXLDRIVER=EVIL", id, PXLDriverMngr::DT_LOCAL);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(id, "FAKEA");
+  local->CloseFile(found, true);
   virt->CloseFile(handle, false);
   EXPECT_EQ(Counter(server, "Close"), 1);
   EXPECT_EQ(mngr.CleanOpenedFiles(true), 0);

@@ -251,3 +251,51 @@ TEST_F(ZoomCacheTest, ImageCacheModeDecidesTheSource) {
 }
 
 } // namespace
+
+namespace {
+
+// At most 100 tiles stay open; the least recently used are given back first.
+TEST_F(ZoomCacheTest, OpenTilesAreLimited) {
+  std::string path = dir / "wide.tif";
+  {
+    const char* sparse[] = {"TILED=YES", "SPARSE_OK=TRUE", nullptr};
+    GDALAllRegister();
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 2 * 800 * 11, 2 * 600 * 10, 1, GDT_Byte,
+                                 const_cast<char**>(sparse));
+    ASSERT_NE(ds, nullptr);
+    GDALClose(ds);
+  }
+  void* handle = Gdal()->OpenFileDirect(path.c_str(), "");
+  ASSERT_NE(handle, nullptr);
+  auto* zoom = static_cast<ZoomCacheDriver*>(ZoomCacheDriver::Create(path.c_str(), Gdal(), handle));
+  ASSERT_TRUE(DirCreateAll((dir / "_zoom_cache").c_str()));
+  // The level-1 tiles exist already, each filled with its own number.
+  const char* packed[] = {"COMPRESS=DEFLATE", nullptr};
+  std::vector<unsigned char> plane(800 * 600);
+  for (int ty = 0; ty < 10; ++ty)
+    for (int tx = 0; tx < 11; ++tx) {
+      std::string tile = zoom->GetTilePath(1, tx * 800, ty * 600).GetStr();
+      GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), tile.c_str(), 800, 600, 1, GDT_Byte,
+                                   const_cast<char**>(packed));
+      std::fill(plane.begin(), plane.end(), static_cast<unsigned char>(ty * 11 + tx));
+      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 800, 600, plane.data(), 800, 600, GDT_Byte, 0,
+                             0),
+                CE_None);
+      GDALClose(ds);
+    }
+  std::vector<unsigned char> buffer(400 * 300);
+  for (int n = 0; n < 110; ++n) {
+    int tx = n % 11, ty = n / 11;
+    ASSERT_TRUE(zoom->ReadBlockRsmpl(0, tx * 1600, ty * 1200, 1600, 1200, buffer.data(), 800, 600, 0, false));
+    EXPECT_EQ(buffer[0], n);
+    EXPECT_EQ(zoom->GetNumOpenTiles(), std::min(n + 1, 100));
+  }
+  // A tile given back opens again.
+  ASSERT_TRUE(zoom->ReadBlockRsmpl(0, 0, 0, 1600, 1200, buffer.data(), 800, 600, 0, false));
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(zoom->GetNumOpenTiles(), 100);
+  zoom->Delete();
+  Gdal()->CloseFileDirect(handle);
+}
+
+} // namespace

@@ -283,7 +283,7 @@ TEST_F(ZoomCacheTest, OpenTilesAreLimited) {
                 CE_None);
       GDALClose(ds);
     }
-  std::vector<unsigned char> buffer(400 * 300);
+  std::vector<unsigned char> buffer(800 * 600);
   for (int n = 0; n < 110; ++n) {
     int tx = n % 11, ty = n / 11;
     ASSERT_TRUE(zoom->ReadBlockRsmpl(0, tx * 1600, ty * 1200, 1600, 1200, buffer.data(), 800, 600, 0, false));

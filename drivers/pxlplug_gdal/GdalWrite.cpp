@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <jpeglib.h>
 #include <strings.h>
 #include <unordered_map>
@@ -62,6 +63,12 @@ std::string TempBeside(const std::string& path) {
 // Moves the finished file over the target; on failure the temporary file goes.
 bool Commit(GdalFileRec* rec) {
   if (rec->sTempPath.empty()) return true;
+  // The unique temporary name was made private; the image is not.
+  std::error_code ignored;
+  std::filesystem::permissions(rec->sTempPath,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               ignored);
   if (std::rename(rec->sTempPath.c_str(), rec->sPath.c_str()) == 0) return true;
   GdalSetLastError("Can't move '" + rec->sTempPath + "' to '" + rec->sPath + "'");
   std::remove(rec->sTempPath.c_str());

@@ -77,6 +77,9 @@ TEST_F(GdalWriteTest, ExistingFileReplacedOnlyWhenComplete) {
   ASSERT_NE(ds, nullptr);
   EXPECT_EQ(GDALGetRasterXSize(ds), 4);
   GDALClose(ds);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
   // No temporary file is left beside it.
   int files = 0;
   for (const auto& e : ListDirEntries(dir.Path().c_str())) files += e.bDir ? 0 : 1;

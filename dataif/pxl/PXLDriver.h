@@ -184,6 +184,10 @@ public:
   bool WriteBlock(void* handle, int channel, int x, int y, int width, int height, void* buffer);
   bool BuildOverview(void* handle, int channel, bool statistics);
 
+protected:
+  // A copy that shares another wrapper's module forgets the module's unregistration.
+  void ForgetUnRegister() { pfnUnRegister = nullptr; }
+
 private:
   // Locks the call mutex of the handle's record for the scope, when the handle has one.
   class CallLock {

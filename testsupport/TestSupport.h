@@ -4,6 +4,14 @@
 #include <functional>
 #include <string>
 
+// Tests that install their own fatal-signal handlers cannot run under AddressSanitizer,
+// which owns those signals.
+#if defined(__SANITIZE_ADDRESS__)
+#define VYR_SKIP_UNDER_ASAN() GTEST_SKIP() << "the sanitizer owns the fatal signals"
+#else
+#define VYR_SKIP_UNDER_ASAN() (void)0
+#endif
+
 namespace vyrtest {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it on destruction.

@@ -29,6 +29,7 @@ TEST(DCrashDump, WriterAnswersForTheFile) {
 }
 
 TEST(DCrashDump, CrashingChildLeavesAReportAndExitsFatally) {
+  VYR_SKIP_UNDER_ASAN();
   vyrtest::TempDir dir;
   vyrtest::EnvGuard data("XDG_DATA_HOME", dir.Path().c_str());
   std::string errors = dir / "stderr.txt";

@@ -70,6 +70,7 @@ int Recurse(int depth) {
 } // namespace
 
 TEST(CrashReport, HandlerRunsOnAltStackForNullPointerAndStackOverflow) {
+  VYR_SKIP_UNDER_ASAN();
   vyrtest::TempDir dir;
   gChildReport = dir / "child.dmp";
   int status = vyrtest::RunInChild([] {

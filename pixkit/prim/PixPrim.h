@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h> // SSE2 is part of every x86-64 processor
 #include <vector>
 
 namespace pixprim {
@@ -33,10 +34,37 @@ inline void GatherRow(const T* __restrict in, const int32_t* __restrict cols, T*
   for (int x = 0; x < width; ++x) out[x] = in[cols[x]];
 }
 
+// Every second value of a row, 16 destination bytes at a time; returns how many
+// values were written. Reads in[0 .. 2 * written - 1] only.
+template <class T>
+inline int HalveRowSimd(const T* __restrict in, T* __restrict out, int width) {
+  constexpr int lanes = 16 / static_cast<int>(sizeof(T));
+  int x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x + lanes));
+    __m128i r;
+    if constexpr (sizeof(T) == 1) {
+      const __m128i low = _mm_set1_epi16(0x00FF);
+      r = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+    } else if constexpr (sizeof(T) == 2) {
+      // Sign-extend the low halves so the saturating pack keeps them exactly.
+      r = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    } else {
+      r = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), r);
+  }
+  return x;
+}
+
 // One destination row from a source row with a whole-number step.
 template <class T>
 inline void StrideRow(const T* __restrict in, int step, T* __restrict out, int width) {
-  for (int x = 0; x < width; ++x) out[x] = in[static_cast<int64_t>(x) * step];
+  int x = 0;
+  if constexpr (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4)
+    if (step == 2) x = HalveRowSimd(in, out, width);
+  for (; x < width; ++x) out[x] = in[static_cast<int64_t>(x) * step];
 }
 
 // Resamples the source rectangle (sx, sy, sw, sh) into dw x dh destination values.

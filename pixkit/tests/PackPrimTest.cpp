@@ -80,3 +80,29 @@ TEST(PixPrim, NearestNeighbourTakesFloorOfTheScaledIndex) {
   ASSERT_EQ(pixprim::CopyBySize(4, s32.data() + 1, 12, d32.data(), 8, 2, 2), 0);
   EXPECT_EQ(d32, (std::vector<uint32_t>{2, 3, 5, 6}));
 }
+
+namespace {
+// Halving through the vector path must give exactly what the scalar rule gives,
+// for values with their top bits set and widths that leave a scalar tail.
+template <class T>
+void CheckHalving(int dw) {
+  const int sw = 2 * dw, sh = 3;
+  std::vector<T> src(static_cast<size_t>(sw) * sh);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<T>(~static_cast<T>(0) - static_cast<T>(i * 37));
+  std::vector<T> dst(static_cast<size_t>(dw) * 2 + 1, static_cast<T>(0x5A));
+  ASSERT_EQ(pixprim::ResizeNN<T>(src.data(), sw * static_cast<int>(sizeof(T)), 0, 0, sw, sh, dst.data(),
+                                 dw * static_cast<int>(sizeof(T)), dw, 2),
+            0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < dw; ++x) ASSERT_EQ(dst[y * dw + x], src[(y * sh / 2) * sw + 2 * x]) << sizeof(T) << " " << dw;
+  EXPECT_EQ(dst.back(), static_cast<T>(0x5A));
+}
+} // namespace
+
+TEST(PixPrim, HalvingMatchesTheScalarRule) {
+  for (int dw : {1, 3, 4, 7, 8, 15, 16, 17, 33, 100}) {
+    CheckHalving<uint8_t>(dw);
+    CheckHalving<uint16_t>(dw);
+    CheckHalving<uint32_t>(dw);
+  }
+}

@@ -230,8 +230,12 @@ private:
   unsigned long GenClr();
   int Rand();
   void InitIDIndx(int buckets) { mIDIndx.InitBuckets(buckets); }
-  // The attribute that holds the id column's values when the id column is written.
-  bool SkipOnWrite(const CnvrTblAttr* attr, bool writeID) const;
+  // skipIdAttr: the id column carries the entries' ids, so the attribute made
+  // from the id column is not written a second time.
+  bool PrepareWrite(TBXDrvr* driver, void* handle, bool writeID, bool full, bool skipIdAttr);
+  bool WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry, bool writeID, bool full, int id,
+                bool skipIdAttr);
+  bool SkipOnWrite(const CnvrTblAttr* attr, bool skipIdAttr) const;
   DString IDColName() const;
 
   std::set<uint32_t> sUsedClrs;

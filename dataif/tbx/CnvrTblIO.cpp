@@ -151,19 +151,27 @@ bool CnvrTbl::LoadTBX(TBXDrvr* driver, void* handle, bool genClr, int table, Cnv
 
 DString CnvrTbl::IDColName() const { return sIDColHead == strIgnoreIDCol ? DString("ID") : sIDColHead; }
 
-bool CnvrTbl::SkipOnWrite(const CnvrTblAttr* attr, bool writeID) const {
+bool CnvrTbl::SkipOnWrite(const CnvrTblAttr* attr, bool skipIdAttr) const {
   if (!sNameCol.IsEmpty() && attr->GetName() == sNameCol) return true;
   // The attribute made from the id column is written once, as the id column.
-  return writeID && attr->GetName() == IDColName();
+  return skipIdAttr && attr->GetName() == IDColName();
 }
 
 bool CnvrTbl::PrepareWrite(TBXDrvr* driver, void* handle, bool writeID, bool full) {
+  return PrepareWrite(driver, handle, writeID, full, writeID);
+}
+
+bool CnvrTbl::WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry, bool writeID, bool full, int id) {
+  return WriteRow(driver, handle, entry, writeID, full, id, writeID);
+}
+
+bool CnvrTbl::PrepareWrite(TBXDrvr* driver, void* handle, bool writeID, bool full, bool skipIdAttr) {
   if (!driver || !handle) return false;
   int count = writeID ? 1 : 0;
   count += (full || bRed) + (full || bGreen) + (full || bBlue);
   if (full || !sNameCol.IsEmpty()) ++count;
   for (int i = 0; i < vAttrs.GetSize(); ++i)
-    if (!SkipOnWrite(vAttrs[i], writeID)) ++count;
+    if (!SkipOnWrite(vAttrs[i], skipIdAttr)) ++count;
   driver->InitTable(handle, iNumEntry, count);
 
   bool ok = true;
@@ -187,14 +195,15 @@ bool CnvrTbl::PrepareWrite(TBXDrvr* driver, void* handle, bool writeID, bool ful
   }
   for (int i = 0; i < vAttrs.GetSize(); ++i) {
     const CnvrTblAttr* attr = vAttrs[i];
-    if (SkipOnWrite(attr, writeID)) continue;
+    if (SkipOnWrite(attr, skipIdAttr)) continue;
     TBXColDef def = ColDef(attr->GetName().GetStr(), attr->GetType());
     ok &= driver->AddCol(handle, &def);
   }
   return ok;
 }
 
-bool CnvrTbl::WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry, bool writeID, bool full, int id) {
+bool CnvrTbl::WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry, bool writeID, bool full, int id,
+                       bool skipIdAttr) {
   if (!driver || !handle || !entry) return false;
   driver->AddRow(handle);
   bool ok = true;
@@ -206,7 +215,7 @@ bool CnvrTbl::WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry,
   if (full || !sNameCol.IsEmpty()) ok &= driver->WriteString(handle, entry->GetName().GetStr());
   for (int i = 0; i < vAttrs.GetSize(); ++i) {
     const CnvrTblAttr* attr = vAttrs[i];
-    if (SkipOnWrite(attr, writeID)) continue;
+    if (SkipOnWrite(attr, skipIdAttr)) continue;
     // A missing cell reads as integer 0.
     CnvrTblEntry::Value none(0);
     const CnvrTblEntry::Value& cell = attr->GetIndx() < entry->GetNumAttr() ? entry->GetAttr(attr) : none;
@@ -223,9 +232,13 @@ bool CnvrTbl::WriteRow(TBXDrvr* driver, void* handle, const CnvrTblEntry* entry,
 bool CnvrTbl::SaveTBX(TBXDrvr* driver, void* handle, bool useIndex, bool full) {
   if (!driver || !handle) return false;
   bool writeID = sIDColHead != strIgnoreIDCol;
-  bool ok = PrepareWrite(driver, handle, writeID, full);
+  // With the index in the id column the ids are kept in their attribute.
+  bool skipIdAttr = writeID && !useIndex;
+  bool ok = PrepareWrite(driver, handle, writeID, full, skipIdAttr);
   EntryItr entry(this);
-  for (entry.Frst(); entry.Cont(); entry.Next())
-    ok &= WriteRow(driver, handle, *entry, writeID, full, useIndex ? entry->GetIndx() : entry->GetMaskID());
+  for (entry.Frst(); entry.Cont(); entry.Next()) {
+    int id = useIndex ? entry->GetIndx() : entry->GetMaskID();
+    ok &= WriteRow(driver, handle, *entry, writeID, full, id, skipIdAttr);
+  }
   return ok;
 }

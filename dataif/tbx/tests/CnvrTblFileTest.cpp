@@ -211,6 +211,20 @@ TEST(CnvrTblSave, ColumnLayouts) {
   EXPECT_TRUE(fake.Cells(h).empty());
 }
 
+TEST(CnvrTblSave, IndexInTheIdColumnKeepsTheIdsAsAttribute) {
+  FakeDriver fake;
+  Cols cols = {{"ID", 1}, {"Area", 2}};
+  std::string path = fake.Make("ids.fake", cols, Rows{{"3", "2.5"}});
+  CnvrTbl table;
+  ASSERT_TRUE(table.LoadTBX(&fake.drv, fake.Open(path), false, 0, nullptr));
+
+  // The id column carries the index, so the ids must still be written as the attribute.
+  void* h = fake.Create("indexed.fake");
+  ASSERT_TRUE(table.SaveTBX(&fake.drv, h, true, false));
+  EXPECT_EQ(fake.Columns(h), (Cols{{"ID", 1}, {"ID", 1}, {"Area", 2}}));
+  EXPECT_EQ(fake.Cells(h), (Rows{{"0", "3", "2.5"}}));
+}
+
 TEST(CnvrTblSave, FailuresAreReported) {
   FakeDriver fake;
   CnvrTbl table;

@@ -26,6 +26,8 @@ DHstg& DHstg::operator=(const DHstg& other) {
 DHstg::~DHstg() { RmvSlots(); }
 
 void DHstg::Init(int slots) {
+  // Slots of another number would be walked past their end; they go until Finish.
+  if (slots != iNumSlots) RmvSlots();
   iNumSlots = slots;
   dMinClss = 1e20;
   dMaxClss = -1e20;

@@ -48,6 +48,24 @@ TEST(DHstg, EqualValuesAndNoValues) {
   EXPECT_EQ(zero.GetHstgSum(), 0) << "a histogram without slots counts nothing";
 }
 
+TEST(DHstg, InitWithAnotherSlotCountDropsTheOldSlots) {
+  DHstg h(2);
+  for (double v : {0.0, 1.0, 2.0}) h.AddData(v);
+  h.Finish();
+  h.Init(64);
+  EXPECT_EQ(h.GetHstgSum(), 0) << "the two old slots are not read as 64";
+  EXPECT_EQ(h.GetMaxVal(), 0);
+  EXPECT_EQ(h.GetSlotVal(63), 0);
+  h.Clear();
+  for (double v : {0.0, 1.0, 2.0}) h.AddData(v);
+  h.Finish();
+  EXPECT_EQ(h.GetHstgSum(), 3);
+  EXPECT_EQ(h.GetSlotVal(63), 1);
+
+  h.Init(64);
+  EXPECT_EQ(h.GetHstgSum(), 3) << "the same slot count keeps the slots until Finish";
+}
+
 TEST(DRect, IntersectionsAndPoints) {
   DRect a(0, 0, 5, 5), b(5, 0, 10, 5);
   DRect r(1, 2, 3, 4);

@@ -40,8 +40,9 @@ bool IPSProxy::Request(const char* message, int length, DSocketBuffer& answer) {
   uint64_t sock = Connect();
   if (sock == DSocket::kInvalid) return false;
   int err = 0;
+  // An answer too short to hold a command word answers nothing.
   bool ok = DSocket::SendRequest(sock, message, length, err) && DSocket::ReadResponse(sock, answer, err) &&
-            answer.GetCommand() == command;
+            answer.GetBufferSize() >= 4 && answer.GetCommand() == command;
   Disconnect(sock);
   return ok;
 }

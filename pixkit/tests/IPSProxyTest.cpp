@@ -72,6 +72,11 @@ TEST(IPSProxy, WrongOrMissingAnswers) {
   proxy.InitProxy("127.0.0.1", bare.Port());
   EXPECT_EQ(proxy.GetVersion(), "") << "an answer without a version text";
 
+  // One byte of payload holds no command word, whatever lies behind it in the buffer.
+  FakeServer shortAnswer([](const std::string&) { return FakeServer::Frame(std::string("\x12", 1)); });
+  proxy.InitProxy("127.0.0.1", shortAnswer.Port());
+  EXPECT_FALSE(proxy.IsAlive()) << "an answer shorter than a command word";
+
   IPSProxy nobody;
   nobody.InitProxy("127.0.0.1", FakeServer::UnusedPort());
   EXPECT_FALSE(nobody.IsAlive());

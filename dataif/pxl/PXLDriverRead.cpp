@@ -111,12 +111,25 @@ bool PXLDriver::ReadBlockRsmplDrct(void* handle, int channel, int count, double 
     if (count <= 0) return true;
     if (elem == 0) return false;
     CallLock lock(this, handle);
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    const int iw = std::max(1, static_cast<int>(width)), ih = std::max(1, static_cast<int>(height));
     for (int i = 0; i < count; ++i) {
+      // A window reaching below the last row: the rows that exist are resampled into the
+      // matching top part of the output, the rest becomes 0.
+      int readH = ih, rows = bufH;
+      int sizeY = pfnGetSizeY ? pfnGetSizeY(handle, channel + i) : 0;
+      if (sizeY > 0 && iy >= 0 && iy + ih > sizeY) {
+        readH = sizeY - iy;
+        rows = readH <= 0 ? 0
+                          : std::clamp(static_cast<int>(std::lround(static_cast<double>(readH) * bufH / ih)), 1, bufH);
+      }
+      unsigned char* target = out + i * plane;
       IOTimeWrapper timing;
-      if (pfnReadBlockRsmpl(handle, channel + i, static_cast<int>(x), static_cast<int>(y),
-                            std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)),
-                            out + i * plane, bufW, bufH, colourTable) != 0)
+      if (rows > 0 &&
+          pfnReadBlockRsmpl(handle, channel + i, ix, iy, iw, readH, target, bufW, rows, colourTable) != 0)
         return false;
+      if (rows < bufH)
+        std::memset(target + static_cast<size_t>(rows) * bufW * elem, 0, static_cast<size_t>(bufH - rows) * bufW * elem);
     }
     return true;
   }

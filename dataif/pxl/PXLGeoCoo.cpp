@@ -6,9 +6,11 @@
 
 namespace {
 
+// Copies before freeing, so that a record may be given its own text.
 void Store(char*& field, const char* text) {
+  char* copy = text ? ::strdup(text) : nullptr;
   std::free(field);
-  field = text ? ::strdup(text) : nullptr;
+  field = copy;
 }
 
 } // namespace

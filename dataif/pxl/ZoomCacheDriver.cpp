@@ -138,7 +138,7 @@ DString ZoomCacheDriver::GetTilePath(int level, int x, int y) const {
       .GetMoniker();
 }
 
-// Reads a rectangle of the image itself; the part beyond the image stays as it is.
+// Reads a rectangle of the image itself; the part beyond the image becomes 0.
 bool ZoomCacheDriver::ReadLevel0(int channel, int count, int x, int y, int w, int h, unsigned char* buffer, int bufW,
                                  int bufH, int resampling, bool flag) {
   int sizeX = pDriver->GetChnlSizeXDirect(hFile, channel);
@@ -146,18 +146,19 @@ bool ZoomCacheDriver::ReadLevel0(int channel, int count, int x, int y, int w, in
   if (x >= 0 && y >= 0 && x + w <= sizeX && y + h <= sizeY)
     return pDriver->ReadBlockRsmplDrct(hFile, channel, count, x, y, w, h, buffer, bufW, bufH,
                                        static_cast<unsigned>(resampling), flag, true);
+  size_t pixel = static_cast<size_t>(PixelSize());
+  size_t plane = static_cast<size_t>(bufW) * bufH * pixel;
+  if (buffer && count > 0) std::memset(buffer, 0, plane * count);
   int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, sizeX), y1 = std::min(y + h, sizeY);
   if (x0 >= x1 || y0 >= y1) return true;
   int tx0 = static_cast<int>(int64_t(x0 - x) * bufW / w), tx1 = static_cast<int>(int64_t(x1 - x) * bufW / w);
   int ty0 = static_cast<int>(int64_t(y0 - y) * bufH / h), ty1 = static_cast<int>(int64_t(y1 - y) * bufH / h);
   int tw = tx1 - tx0, th = ty1 - ty0;
   if (tw <= 0 || th <= 0) return true;
-  size_t pixel = static_cast<size_t>(PixelSize());
   std::vector<unsigned char> part(static_cast<size_t>(tw) * th * pixel * count);
   if (!pDriver->ReadBlockRsmplDrct(hFile, channel, count, x0, y0, x1 - x0, y1 - y0, part.data(), tw, th,
                                    static_cast<unsigned>(resampling), flag, true))
     return false;
-  size_t plane = static_cast<size_t>(bufW) * bufH * pixel;
   for (int i = 0; i < count; ++i)
     for (int r = 0; r < th; ++r)
       std::memcpy(buffer + i * plane + ((static_cast<size_t>(ty0) + r) * bufW + tx0) * pixel,

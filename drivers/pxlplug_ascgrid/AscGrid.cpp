@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #define ASC_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -306,10 +308,16 @@ ASC_EXPORT void* PXL_DRIVER_Create(const char* path, int channels, int width, in
   rec->sPath = path;
   // Written beside the target and renamed over it when closed, so an existing file
   // stays whole until the new one is.
-  rec->sTempPath = rec->sPath + ".vyrtmp";
-  rec->pStream = std::fopen(rec->sTempPath.c_str(), "w");
+  // The temporary name is unique and made here, never an existing file or link.
+  std::string temp = rec->sPath + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd >= 0) {
+    rec->sTempPath = temp;
+    ::fchmod(fd, 0644);
+    rec->pStream = ::fdopen(fd, "w");
+    if (!rec->pStream) ::close(fd);
+  }
   if (!rec->pStream) {
-    rec->sTempPath.clear();
     SetError("Failed to open file");
     FreeRec(rec);
     return nullptr;

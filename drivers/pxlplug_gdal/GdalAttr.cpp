@@ -151,7 +151,11 @@ double Corner(GdalFileRec* rec, int channel, bool xAxis) {
 
 double Resolution(GdalFileRec* rec, int channel) {
   if (channel < 0 || channel > GdalNumChnl(rec)) return 1;
-  if (!HasGeoTransform(rec->hDS) && TiffResUnit(rec->hDS) != 0) return TiffPixelSize(rec->hDS);
+  // Without a geo transform the TIFF pixel size, when the tags give one.
+  if (!HasGeoTransform(rec->hDS) && TiffResUnit(rec->hDS) != 0) {
+    double size = TiffPixelSize(rec->hDS);
+    if (size != PXL_DBL_NA) return size;
+  }
   double t[6] = {0, 1, 0, 0, 0, 1};
   GDALGetGeoTransform(rec->hDS, t);
   CPLErrorReset();

@@ -90,6 +90,11 @@ int ReadRsmpl(void* handle, int channel, int x, int y, int width, int height, vo
   if (!band) return 1;
   if (width <= 0 || height <= 0 || bufW <= 0 || bufH <= 0) return 1;
   GDALDataType type = GDALGetRasterDataType(band);
+  // A band type that has no pixel data type has no buffer size the caller could know.
+  if (GdalToPXLType(type) < 0) {
+    GdalSetLastError(std::string("Band type ") + GDALGetDataTypeName(type) + " of '" + rec->sPath + "' is not supported");
+    return 1;
+  }
   CPLErrorReset();
   if (GDALRasterIO(band, GF_Read, x, y, width, height, buffer, bufW, bufH, type, 0, stride) != CE_None) {
     GdalSetLastErrorFromCPL();

@@ -54,6 +54,13 @@ TEST(PXLGeoCoo, DefaultsTextsAndCopies) {
   EXPECT_STREQ(copy.GetPrjStr(), "PROJCS");
   geo = copy;
   EXPECT_STREQ(geo.GetCSName(), "UTM 32");
+  // A record given its own texts keeps them.
+  std::string longName(200, 'n');
+  geo.SetCSName(longName.c_str());
+  geo.SetCSName(geo.GetCSName());
+  geo.SetPrjStr(geo.GetPrjStr());
+  EXPECT_EQ(std::string(geo.GetCSName()), longName);
+  EXPECT_STREQ(geo.GetPrjStr(), "PROJCS");
 }
 
 TEST(PXLOptions, CallerTextCannotAddReservedKeys) {

@@ -195,6 +195,12 @@ TEST_F(ZoomCacheTest, CorruptTileIsBuiltAgain) {
   EXPECT_NE(vyrtest::ReadFile(tile), "not an image");
   EXPECT_GE(zoom->GetNumOpenTiles(), 2);
   EXPECT_FALSE(zoom->ReadBlockRsmpl(0, 0, 0, 10, 10, buffer.data(), 0, 10, 0, false));
+
+  // Full resolution past the last row: the rows that exist, then 0 (no stale pixels).
+  std::vector<unsigned char> edge(100 * 100, 0xAB);
+  ASSERT_TRUE(zoom->ReadBlockRsmpl(0, 0, 650, 100, 100, edge.data(), 100, 100, 0, false));
+  EXPECT_EQ(edge[49 * 100 + 3], Value(3, 699, 0));
+  for (int i = 50 * 100; i < 100 * 100; ++i) ASSERT_EQ(edge[i], 0) << i;
   zoom->Delete();
   gdal->CloseFileDirect(handle);
 }

@@ -3,6 +3,8 @@
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -132,6 +134,19 @@ TEST_F(AscGridTest, CreateKeepsTheOldFileUntilClosed) {
   EXPECT_EQ(asc.WriteBlock(h, 0, 0, 0, 2, 1, row), 0);
   asc.Close(h);
   EXPECT_NE(vyrtest::ReadFile(path).find("7 255 \n"), std::string::npos);
+
+  // A file or link lying at a predictable temporary name is neither used nor touched.
+  std::string planted = Write("victim.txt", "keep me");
+  ASSERT_EQ(::symlink(planted.c_str(), (path + ".vyrtmp").c_str()), 0);
+  h = asc.Create(path.c_str(), 1, 2, 1, 1, "ASC", 0, 0, 1, nullptr, 0, nullptr, false);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(asc.WriteBlock(h, 0, 0, 0, 2, 1, row), 0);
+  asc.Close(h);
+  EXPECT_EQ(vyrtest::ReadFile(planted), "keep me");
+  EXPECT_NE(vyrtest::ReadFile(path).find("7 255 \n"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST_F(AscGridTest, HeadersAreReadByKeyword) {

@@ -80,4 +80,28 @@ TEST_F(GdalMngrTest, CreateWriteAndOverviews) {
   driver->CloseFile(handle, false);
 }
 
+TEST_F(GdalMngrTest, DriverResamplingBelowTheLastRow) {
+  Image image;
+  image.width = 64;
+  image.height = 64;
+  std::string path = Make("edge.tif", image);
+  PXLDriver* driver = nullptr;
+  void* handle = nullptr;
+  ASSERT_TRUE(mngr->OpenFile(Moniker(path), &driver, &handle, nullptr, nullptr, nullptr));
+  // Rows 32 to 95 asked, 32 to 63 exist: the top half of the output is read, the rest is 0.
+  for (unsigned flags : {3u, 0u}) {
+    SCOPED_TRACE(flags);
+    std::vector<unsigned char> out(16 * 16, 0xAB);
+    ASSERT_TRUE(driver->ReadBlockRsmpl(handle, 0, 0, 32, 64, 64, out.data(), 16, 16, flags, false));
+    EXPECT_EQ(out[0], Image::Value(2, 34, 0));
+    EXPECT_EQ(out[7 * 16 + 1], Image::Value(6, 62, 0));
+    for (int i = 8 * 16; i < 16 * 16; ++i) ASSERT_EQ(out[i], 0) << i;
+  }
+  // Entirely below the image.
+  std::vector<unsigned char> out(4 * 4, 0xAB);
+  ASSERT_TRUE(driver->ReadBlockRsmpl(handle, 0, 0, 64, 16, 16, out.data(), 4, 4, 3, false));
+  for (unsigned char v : out) EXPECT_EQ(v, 0);
+  driver->CloseFile(handle, false);
+}
+
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(GdalAttrTest, TiffResolutions) {
     int csUnit;
   } cases[] = {{"2", "300", "300", 0.0254 / 300, 2},
                {"3", "118.11", "118.11", 0.01 / 118.11, 2},
-               {"2", "300", "200", 1e300, 2},
+               {"2", "300", "200", 1, 2}, // no TIFF pixel size: the default pixel width
                {"1", "300", "300", 1, 0}};
   int n = 0;
   for (const Case& c : cases) {

@@ -127,6 +127,12 @@ TEST_F(GdalReadTest, DataTypes) {
     EXPECT_EQ(gdal.SizeX(h, 0), 16);
     EXPECT_EQ(gdal.SizeY(h, 1), 8); // channel == count addresses band 1
     EXPECT_EQ(gdal.SizeX(h, 2), 0);
+    // A band without a pixel data type is not read: its size per pixel is unknown to callers.
+    std::vector<unsigned char> buffer(16 * 8 * 8, 0xAB);
+    EXPECT_EQ(gdal.ReadBlock(h, 0, 0, 0, 16, 8, buffer.data(), false), c.pxl < 0 ? 1 : 0);
+    if (c.pxl < 0) {
+      EXPECT_EQ(buffer[0], 0xAB);
+    }
     gdal.Close(h);
   }
   EXPECT_EQ(gdal.DataType(nullptr, 0), -1);

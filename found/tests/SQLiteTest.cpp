@@ -343,6 +343,14 @@ TEST(SQLite, ModifyColumnRebuildsTheTableWithItsData) {
   EXPECT_STREQ(fx.conn.GetErrorMsg(true).GetStr(), "sqlite3: Can't modify column nothere of table m: no such column\n");
   EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM m"), 3);
   ASSERT_TRUE(fx.conn.Rollback());
+
+  // Table names are found without regard to case and keep their stored spelling.
+  ASSERT_TRUE(fx.conn.Execute("ALTER TABLE M MODIFY COLUMN note VARCHAR(30)")) << fx.conn.GetErrorMsg().GetStr();
+  ASSERT_TRUE(fx.conn.Commit());
+  EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'm' AND type = 'table' AND "
+                            "sql LIKE '%note\" VARCHAR(30)%'"),
+            1);
+  EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM m"), 2);
 }
 
 TEST(SQLite, OpensPathsOutsideAscii) {

@@ -62,6 +62,9 @@ TEST(SQLite, TranslateRewritesKeywordsOutsideLiteralsOnly) {
        "INSERT INTO t VALUES ('CURRENT_TIMESTAMP', 'it''s TO_CHAR(x)', \"BIGINT IDENTITY\")"},
       {"UPDATE t SET a = 'x', b = CURRENT_TIMESTAMP", "UPDATE t SET a = 'x', b = DATETIME('now','localtime')"},
       {"ALTER TABLE t MODIFY COLUMN name VARCHAR(80)", "ALTER TABLE t MODIFY COLUMN name VARCHAR(80)"},
+      // A quote inside a comment opens no literal.
+      {"CREATE TABLE t ( -- the row's id\n id BIGINT IDENTITY PRIMARY KEY, /* don't */ ts TIMESTAMP)",
+       "CREATE TABLE t ( -- the row's id\n id INTEGER PRIMARY KEY AUTOINCREMENT, /* don't */ ts TIMESTAMP)"},
   };
   for (const Case& c : cases) {
     DString sql(c.in);

@@ -102,6 +102,16 @@ int ISqlStmt::ReplaceOutsideQuotes(DString& sql, const char* from, const char* t
       quote = *p++;
       continue;
     }
+    // Comments are passed over whole: a quote in them opens no literal.
+    if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+      continue;
+    }
+    if (p[0] == '/' && p[1] == '*') {
+      const char* end = std::strstr(p + 2, "*/");
+      p = end ? end + 2 : p + std::strlen(p);
+      continue;
+    }
     if (std::strncmp(p, from, fromLen) == 0) {
       flush(p);
       out += to;

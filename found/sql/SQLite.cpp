@@ -695,15 +695,21 @@ bool SQLite::ModifyColumn(const DString& sql, bool* handled) {
   std::vector<DString> names;
   {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(pDB, "SELECT type, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL", -1,
-                           &st, nullptr) != SQLITE_OK)
+    // Table names compare without regard to case, as SQLite itself compares them.
+    if (sqlite3_prepare_v2(pDB,
+                           "SELECT type, sql, tbl_name FROM sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE AND sql "
+                           "IS NOT NULL",
+                           -1, &st, nullptr) != SQLITE_OK)
       return fail(sqlite3_errmsg(pDB));
     sqlite3_bind_text(st, 1, table.GetStr(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
       const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
       if (!type || !text) continue;
-      if (std::strcmp(type, "table") == 0) create = text;
+      if (std::strcmp(type, "table") == 0) {
+        create = text;
+        if (const char* stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 2))) table = stored;
+      }
       else if (std::strcmp(type, "index") == 0 || std::strcmp(type, "trigger") == 0) extras.emplace_back(text);
     }
     sqlite3_finalize(st);

@@ -379,6 +379,11 @@ void SqlOdbc::BindParamDbl(int param, double* value) {
 }
 
 void SqlOdbc::BindParamStr(int param, const char* value, int len) {
+  if (!value) {
+    // A buffer without an indicator must hold a text: no text is NULL.
+    BindParamNull(param);
+    return;
+  }
   SQLSMALLINT type = (len > 0 && len < 256) ? SQL_VARCHAR : SQL_LONGVARCHAR;
   SQLRETURN rc = SQLBindParameter(Stmt(hStmt), static_cast<SQLUSMALLINT>(param), SQL_PARAM_INPUT, SQL_C_CHAR, type,
                                   0, 0, const_cast<char*>(value), len, nullptr);

@@ -62,6 +62,9 @@ TEST(SQLite, TranslateRewritesKeywordsOutsideLiteralsOnly) {
        "INSERT INTO t VALUES ('CURRENT_TIMESTAMP', 'it''s TO_CHAR(x)', \"BIGINT IDENTITY\")"},
       {"UPDATE t SET a = 'x', b = CURRENT_TIMESTAMP", "UPDATE t SET a = 'x', b = DATETIME('now','localtime')"},
       {"ALTER TABLE t MODIFY COLUMN name VARCHAR(80)", "ALTER TABLE t MODIFY COLUMN name VARCHAR(80)"},
+      // A quote inside a comment opens no literal.
+      {"CREATE TABLE t ( -- the row's id\n id BIGINT IDENTITY PRIMARY KEY, /* don't */ ts TIMESTAMP)",
+       "CREATE TABLE t ( -- the row's id\n id INTEGER PRIMARY KEY AUTOINCREMENT, /* don't */ ts TIMESTAMP)"},
   };
   for (const Case& c : cases) {
     DString sql(c.in);
@@ -343,6 +346,14 @@ TEST(SQLite, ModifyColumnRebuildsTheTableWithItsData) {
   EXPECT_STREQ(fx.conn.GetErrorMsg(true).GetStr(), "sqlite3: Can't modify column nothere of table m: no such column\n");
   EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM m"), 3);
   ASSERT_TRUE(fx.conn.Rollback());
+
+  // Table names are found without regard to case and keep their stored spelling.
+  ASSERT_TRUE(fx.conn.Execute("ALTER TABLE M MODIFY COLUMN note VARCHAR(30)")) << fx.conn.GetErrorMsg().GetStr();
+  ASSERT_TRUE(fx.conn.Commit());
+  EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'm' AND type = 'table' AND "
+                            "sql LIKE '%note\" VARCHAR(30)%'"),
+            1);
+  EXPECT_EQ(Scalar(fx.conn, "SELECT COUNT(*) FROM m"), 2);
 }
 
 TEST(SQLite, OpensPathsOutsideAscii) {

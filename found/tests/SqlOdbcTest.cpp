@@ -114,6 +114,10 @@ TEST(SqlOdbc, ParametersAndValuesRoundTrip) {
   st->BindParamNull(2);
   ASSERT_TRUE(st->Execute()) << st->GetErrorMsg().GetStr();
   EXPECT_EQ(st->GetChangeCount(), 1);
+  id = 3;
+  st->BindParamStr(2, nullptr, 0); // no text is NULL
+  ASSERT_TRUE(st->Execute()) << st->GetErrorMsg().GetStr();
+  EXPECT_EQ(fx.Rows(), 0) << "nothing committed yet";
 
   ASSERT_TRUE(st->Prepare("SELECT id, name, big, v FROM t ORDER BY id"));
   ASSERT_TRUE(st->Execute());
@@ -130,6 +134,11 @@ TEST(SqlOdbc, ParametersAndValuesRoundTrip) {
   EXPECT_STREQ(st->GetStr(1, &text), "");
   EXPECT_STREQ(text.GetStr(), "old") << "NULL leaves the target as it was";
   EXPECT_EQ(st->GetI64(2, 0), -(1LL << 40));
+  ASSERT_EQ(st->FetchData(), 1);
+  EXPECT_EQ(st->GetI32(0, -1), 3);
+  text = "old";
+  EXPECT_STREQ(st->GetStr(1, &text), "");
+  EXPECT_STREQ(text.GetStr(), "old");
   EXPECT_EQ(st->FetchData(), 0);
   st->Free();
 

@@ -96,6 +96,27 @@ TEST(XMLNode, TextsSurviveSaveAndLoad) {
   XMLNode back;
   ASSERT_TRUE(back.Load(odd.Save(), nullptr));
   EXPECT_STREQ(back.GetText(), "a\xC3\xA9" "bc");
+
+  // Blanks in the text of an element with children are written as references:
+  // the reader drops literal white space between child elements.
+  for (const char* text : {"  ", "\t", "a\n ", " \r\nb"}) {
+    XMLNode mixed("m");
+    mixed.SetText(text);
+    mixed.AddChld("c")->SetText(" ");
+    for (bool indent : {false, true}) {
+      std::ostringstream out;
+      ASSERT_TRUE(mixed.Save(out, indent));
+      std::istringstream in(out.str());
+      XMLNode read;
+      ASSERT_TRUE(read.Load(in)) << out.str();
+      EXPECT_STREQ(read.GetText(), text) << out.str();
+      EXPECT_STREQ(read.GetChldNode("c", false)->GetText(), " ") << out.str();
+    }
+  }
+  XMLNode mixed("m");
+  mixed.SetText("a b\t");
+  mixed.AddChld("c");
+  EXPECT_STREQ(mixed.Save(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<m>a&#x20;b&#x9;<c></c></m>");
 }
 
 TEST(XMLNode, SafeTextIsEscapedTwiceAndComesBack) {

@@ -118,6 +118,20 @@ TEST(XMLTable, EmptyTablesAndEmptyCells) {
   cols.SetRowValue("nothere", 5);
   EXPECT_EQ(cols.GetRowValueInt("nothere"), 0);
   EXPECT_EQ(cols.GetRowValueDbl(-1), 0.0);
+
+  // A column number read from a file names no cell beyond the last column.
+  std::unique_ptr<XMLNode> odd(XMLNode::Create("<t><table-header><Col type=\"int\" name=\"a\" Nr=\"2000000000\">"
+                                               "</Col></table-header><table-data>5</table-data></t>",
+                                               nullptr));
+  ASSERT_NE(odd, nullptr);
+  XMLTable read(nullptr);
+  read.FromXMLNode(odd.get());
+  ASSERT_EQ(read.GetRowCount(), 1);
+  EXPECT_FALSE(read.IsRowValue("a"));
+  read.SetRowValue(DString("a"), 7);
+  EXPECT_EQ(read.GetRowValueInt(DString("a")), 0);
+  EXPECT_EQ(read.GetCurRow().GetSize(), 1);
+  EXPECT_EQ(read.GetRowValueInt(0), 5);
 }
 
 TEST(XMLTableDscr, ColumnsByPositionAndName) {

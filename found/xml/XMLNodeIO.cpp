@@ -52,7 +52,9 @@ int DecodeUtf8(const unsigned char* s, size_t n, unsigned* cp) {
 // Escapes text or an attribute value; characters above 127 become decimal
 // references to their code point. Control characters that XML 1.0 cannot carry
 // are left out (a reference to them would make the document unreadable).
-void AppendEscaped(std::string& out, const char* text, bool attr) {
+// blanks: spaces and tabs become references too (text beside child elements,
+// where the reader drops literal white space).
+void AppendEscaped(std::string& out, const char* text, bool attr, bool blanks = false) {
   if (!text) return;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t n = std::strlen(text);
@@ -71,8 +73,12 @@ void AppendEscaped(std::string& out, const char* text, bool attr) {
         else out += '"';
         break;
       case '\t':
-        if (attr) out += "&#x9;";
+        if (attr || blanks) out += "&#x9;";
         else out += '\t';
+        break;
+      case ' ':
+        if (blanks) out += "&#x20;";
+        else out += ' ';
         break;
       case '\n': out += "&#xA;"; break;
       case '\r': out += "&#xD;"; break;
@@ -141,7 +147,7 @@ public:
       out += '"';
     }
     out += '>';
-    AppendEscaped(out, node->pText, false);
+    AppendEscaped(out, node->pText, false, node->pChld != nullptr);
     for (XMLNode* c = node->pChld; c; c = c->pNext)
       if (!Write(c, level + 1)) return false;
     if (indent && node->pChld) {

@@ -291,7 +291,10 @@ const XMLTable::Row& XMLTable::GetCurRow() const {
 
 int XMLTable::GetColIdx(const DString& name) const {
   const XMLTableDscr::ColInfo* col = dscr.GetCol(name.GetStr());
-  return col ? col->GetIndex() : -1;
+  if (!col) return -1;
+  // "Nr" comes from the file: a cell beyond the last column is never read or written.
+  int index = col->GetIndex();
+  return index < dscr.GetColCount() ? index : -1;
 }
 
 DString* XMLTable::Cell(int col) {

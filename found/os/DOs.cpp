@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <netdb.h>
 #include <arpa/inet.h>
 #include <pwd.h>
@@ -292,7 +293,9 @@ DString CreateTempFileName(const char* folder, const char* prefix) {
 // ---- user and system folders ----
 
 DString GetOSUserName() {
+  static std::mutex mtx;
   static DString name;
+  std::lock_guard<std::mutex> lock(mtx); // first calls may come from several threads
   if (name.IsEmpty()) {
     passwd pw{};
     passwd* result = nullptr;

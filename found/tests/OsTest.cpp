@@ -163,3 +163,18 @@ TEST(DUseCntr, WaitZeroReturnsWhenUsersAreDone) {
   EXPECT_EQ(counter.GetCount(), 0);
   user.join();
 }
+
+TEST(OsIdentity, UserNameOnConcurrentFirstCalls) {
+  std::atomic<bool> go{false};
+  std::vector<std::string> names(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < names.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      names[i] = GetOSUserName().GetStr();
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  for (const auto& n : names) EXPECT_EQ(n, names[0]);
+  EXPECT_FALSE(names[0].empty());
+}

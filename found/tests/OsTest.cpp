@@ -178,3 +178,23 @@ TEST(OsIdentity, UserNameOnConcurrentFirstCalls) {
   for (const auto& n : names) EXPECT_EQ(n, names[0]);
   EXPECT_FALSE(names[0].empty());
 }
+
+TEST(OsFiles, ConcurrentCopiesToOneTargetStayWhole) {
+  vyrtest::TempDir dir;
+  const std::string a(1 << 18, 'a'), b(1 << 18, 'b');
+  vyrtest::WriteFile(dir / "a", a);
+  vyrtest::WriteFile(dir / "b", b);
+  const std::string target = dir / "t";
+  std::atomic<int> failures{0};
+  auto copy = [&](const std::string& from) {
+    for (int i = 0; i < 20; ++i)
+      if (!FileCopy(from.c_str(), target.c_str())) ++failures;
+  };
+  std::thread ta(copy, dir / "a"), tb(copy, dir / "b");
+  ta.join();
+  tb.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::string result = vyrtest::ReadFile(target);
+  EXPECT_TRUE(result == a || result == b);
+  EXPECT_EQ(ListDirEntries(dir.Path().c_str()).size(), 3u) << "no temporary file is left behind";
+}

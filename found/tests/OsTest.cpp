@@ -115,6 +115,21 @@ TEST(DMutex, RecursiveAndScoped) {
   EXPECT_TRUE(got);
 }
 
+TEST(DMutex, OnlyTheOwnerReleases) {
+  DMutex mtx;
+  EXPECT_FALSE(mtx.Unlock()) << "nobody holds it";
+  ASSERT_TRUE(mtx.Lock());
+  bool released = true;
+  std::thread other([&] { released = mtx.Unlock(); });
+  other.join();
+  EXPECT_FALSE(released);
+  std::atomic<bool> got{true};
+  std::thread probe([&] { got = mtx.Lock(10); });
+  probe.join();
+  EXPECT_FALSE(got) << "still held by its owner";
+  EXPECT_TRUE(mtx.Unlock());
+}
+
 namespace {
 std::vector<std::string> gWarnings;
 class WarnDevice : public DMsgDevice {

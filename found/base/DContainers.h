@@ -78,10 +78,7 @@ public:
     return iCount++;
   }
   T& AtGrow(int index) {
-    if (index >= iCount) {
-      if (index >= iCapacity) Realloc(dcntnr::GrownCapacity(iCapacity, index + 1));
-      iCount = index + 1;
-    }
+    if (index >= iCount) SetSize(index + 1); // new elements are zero with the flag set
     return pData[index];
   }
   T& operator[](int index) { return AtGrow(index); }

@@ -92,7 +92,7 @@ void DString::SetStr(const char* text, size_t count, unsigned start) {
   if (start >= length) return; // nothing to take; the previous text stays
   size_t n = length - start;
   if (count < n) n = count;
-  if (text + start >= pStr && pStr && text + start < pStr + DString_GetBufSize(pStr)) {
+  if (pStr && text + start >= pStr && text + start < pStr + DString_GetBufSize(pStr) - 8) {
     // Source inside our own block: the block is large enough already.
     std::memmove(pStr, text + start, n);
     pStr[n] = 0;
@@ -291,6 +291,11 @@ DString& DString::operator+=(char c) {
 
 DString& DString::operator+=(const char* text) {
   if (!text || !*text) return *this;
+  if (pStr && text >= pStr && text < pStr + DString_GetBufSize(pStr) - 8) {
+    // Appending (part of) the own text: the block may move or the terminator be overwritten.
+    DString copy(text);
+    return *this += copy.GetStr();
+  }
   if (IsEmpty()) {
     SetStr(text);
     return *this;
@@ -513,12 +518,22 @@ int DString::FormatV(const char* format, va_list args) {
   int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   if (length < 0) return -1;
-  if (DString_GetBufSize(pStr) < static_cast<size_t>(length) + 9) {
+  // The arguments may point into this string's own text: format aside first,
+  // then take the result over (a new block, or a copy into the old one).
+  size_t n = static_cast<size_t>(length);
+  if (DString_GetBufSize(pStr) < n + 9) {
+    char* block = DString_Alloc(BlockSizeFor(n));
+    int written = std::vsnprintf(block, n + 1, format, args);
     DString_Free(pStr);
-    pStr = nullptr;
-    pStr = DString_Alloc(BlockSizeFor(static_cast<size_t>(length)));
+    pStr = block;
+    return written;
   }
-  return std::vsnprintf(pStr, static_cast<size_t>(length) + 1, format, args);
+  char local[256];
+  char* tmp = n < sizeof local ? local : DString_Alloc(BlockSizeFor(n));
+  int written = std::vsnprintf(tmp, n + 1, format, args);
+  std::memcpy(pStr, tmp, n + 1);
+  if (tmp != local) DString_Free(tmp);
+  return written;
 }
 
 int DString::Format(const char* format, ...) {

@@ -50,7 +50,7 @@ void DPrgrsCntr::SetSteps(int64_t steps) {
   LvlInfo& info = vLvls[level];
   info.iSteps.store(steps, std::memory_order_relaxed);
   info.iCrntStep.store(0, std::memory_order_relaxed);
-  info.iStartTime = 0;
+  info.iStartTime.store(0, std::memory_order_relaxed);
 }
 
 void DPrgrsCntr::SetInfo(const char* text) {
@@ -87,14 +87,16 @@ int DPrgrsCntr::GetApproxTime(int level) {
   LvlInfo& info = vLvls[level];
   int64_t now = static_cast<int64_t>(std::time(nullptr));
   int64_t step = info.iCrntStep.load(std::memory_order_relaxed);
-  if (info.iStartTime == 0) {
-    info.iStartStep = step;
-    info.iStartTime = now;
+  int64_t startTime = info.iStartTime.load(std::memory_order_relaxed);
+  if (startTime == 0) {
+    info.iStartStep.store(step, std::memory_order_relaxed);
+    info.iStartTime.store(now, std::memory_order_relaxed);
     return 0;
   }
+  int64_t startStep = info.iStartStep.load(std::memory_order_relaxed);
   int64_t steps = info.iSteps.load(std::memory_order_relaxed);
-  if (info.iStartStep < step && step < steps)
-    return static_cast<int>(static_cast<double>(now - info.iStartTime) / static_cast<double>(step - info.iStartStep) *
+  if (startStep < step && step < steps)
+    return static_cast<int>(static_cast<double>(now - startTime) / static_cast<double>(step - startStep) *
                             static_cast<double>(steps - step));
   return 0;
 }

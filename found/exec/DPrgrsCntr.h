@@ -14,8 +14,9 @@ public:
     std::atomic<int64_t> iSteps{0};
     std::atomic<int64_t> iCrntStep{0};
     DString sInfo;
-    int64_t iStartStep = 0;
-    int64_t iStartTime = 0;
+    // Written by the stepping thread (SetSteps) and the polling thread (GetApproxTime).
+    std::atomic<int64_t> iStartStep{0};
+    std::atomic<int64_t> iStartTime{0};
   };
 
   // The cancel exception, thrown by long operations that find the flag set.

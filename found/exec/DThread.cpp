@@ -73,14 +73,19 @@ void DThread::StartRoutine(DThread* self, std::shared_ptr<Handle> handle) {
 DThread::Handle* DThread::Start() {
   if (spHndl) return pHndl;
   auto handle = std::make_shared<Handle>();
+  spHndl = handle;
+  pHndl = handle.get();
+  // The start routine waits for this lock, so the object is complete before Run
+  // starts; an auto-delete thread may be gone once the lock is released.
+  std::lock_guard<std::mutex> lock(handle->mtx);
   try {
     handle->thread = std::thread(&DThread::StartRoutine, this, handle);
   } catch (...) {
+    spHndl.reset();
+    pHndl = nullptr;
     return nullptr;
   }
-  spHndl = handle;
-  pHndl = handle.get();
-  return pHndl;
+  return handle.get();
 }
 
 int DThread::SetPriority(int priority) {

@@ -4,6 +4,7 @@
 #include "found/report/Report.h"
 
 #include <chrono>
+#include <pthread.h>
 #include <thread>
 
 bool DMutex::Lock() {
@@ -14,8 +15,9 @@ bool DMutex::Lock() {
 bool DMutex::Lock(unsigned milliseconds) { return mtx.try_lock_for(std::chrono::milliseconds(milliseconds)); }
 
 bool DMutex::Unlock() {
-  mtx.unlock();
-  return true;
+  // Only the owner may release; anyone else gets false (the mutex is recursive,
+  // so the system checks the owner).
+  return pthread_mutex_unlock(mtx.native_handle()) == 0;
 }
 
 DSingleLock::DSingleLock(DMutex* mutex, bool lockNow) : pMutex(mutex), bHeld(false) {

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <netdb.h>
 #include <arpa/inet.h>
 #include <pwd.h>
@@ -178,8 +179,11 @@ bool FileCopy(const char* from, const char* to) {
   struct stat st {};
   fstat(in, &st);
   // Write beside the target, then rename over it: an existing target is never lost.
-  DString tmp = DString::Printf("%s.tmp%d", to, static_cast<int>(getpid()));
-  int out = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  // A unique, newly created name: concurrent copies never share it, and a link
+  // placed there beforehand is not followed.
+  DString tmp = DString::Printf("%s.tmpXXXXXX", to);
+  int out = ::mkostemp(tmp.GetBuffer(), O_CLOEXEC);
+  if (out >= 0) ::fchmod(out, st.st_mode & 0777);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -292,7 +296,9 @@ DString CreateTempFileName(const char* folder, const char* prefix) {
 // ---- user and system folders ----
 
 DString GetOSUserName() {
+  static std::mutex mtx;
   static DString name;
+  std::lock_guard<std::mutex> lock(mtx); // first calls may come from several threads
   if (name.IsEmpty()) {
     passwd pw{};
     passwd* result = nullptr;

@@ -4,6 +4,7 @@
 #include "found/base/DString.h"
 
 #include <cstdarg>
+#include <type_traits>
 
 class DError {
 public:
@@ -16,7 +17,14 @@ public:
   // Appends the formatted text behind a line feed when an error is already set.
   void SetErrorMsg(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void SetErrorMsgV(const char* format, va_list args);
-  void SetErrorMsg(const char* format, va_list args) { SetErrorMsgV(format, args); }
+  // Only a real argument list selects this form; a literal 0 or null argument
+  // goes to the printf-style form above.
+  template <class V>
+    requires(!std::is_integral_v<V> && !std::is_null_pointer_v<V> &&
+             requires(V v, void (*takesList)(va_list)) { takesList(v); })
+  void SetErrorMsg(const char* format, V args) {
+    SetErrorMsgV(format, args);
+  }
   DString GetErrorMsg(bool clear = false) const;
   // Takes over the other's error (clearing it there); replaces this object's message.
   void GetError(const DError& other) const;

@@ -42,6 +42,19 @@ TEST(DVector, CapacityDoublesFromSixteen) {
   EXPECT_EQ(v.GetData(), nullptr);
 }
 
+TEST(DVector, GrowingOverRemovedSlotsGivesZeros) {
+  DVector<int> v;
+  for (int i = 1; i <= 4; ++i) v.Add(i);
+  DVectorItr<int> it(&v);
+  it.Last();
+  it.Rmv();
+  v.AtGrow(3);
+  EXPECT_EQ(v[3], 0) << "a slot freed inside the capacity comes back zeroed";
+  v.Clear();
+  EXPECT_EQ(v.AtGrow(1), 0);
+  EXPECT_EQ(v[0], 0);
+}
+
 TEST(DVector, AddOfOwnElementSurvivesGrowth) {
   DVector<int> v;
   for (int i = 0; i < 16; ++i) v.Add(i + 100);

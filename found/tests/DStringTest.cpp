@@ -155,3 +155,23 @@ TEST(DString, FormatAndAppend) {
   b.ReleaseBuffer(4);
   EXPECT_EQ(b, "0123");
 }
+
+TEST(DString, OwnTextAsArgument) {
+  DString s("abcdefghijklmnopqrst"); // 20 characters: the appended result needs a new block
+  s += s;
+  EXPECT_EQ(s, "abcdefghijklmnopqrstabcdefghijklmnopqrst");
+  DString r("ab");
+  r.SetBufferSize(100); // room enough: appended in place
+  r += r;
+  EXPECT_EQ(r, "abab");
+  r += r.GetStr() + 2;
+  EXPECT_EQ(r, "ababab");
+
+  DString f("0123456789012345678");
+  EXPECT_EQ(f.Format("%s|%s", f.GetStr(), f.GetStr()), 39); // grows
+  EXPECT_EQ(f, "0123456789012345678|0123456789012345678");
+  DString g("xyz");
+  g.SetBufferSize(100);
+  g.Format("<%s>", g.GetStr()); // in place
+  EXPECT_EQ(g, "<xyz>");
+}

@@ -172,3 +172,19 @@ TEST(DThread, WaitTimeoutKeepsTheHandle) {
   EXPECT_EQ(thread.Wait(-1), 0);
   EXPECT_EQ(thread.IsStarted(), 0);
 }
+
+TEST(DThread, ObjectIsCompleteBeforeRunStarts) {
+  // Run must see its own handle: the starting thread may not write into the
+  // object after the new thread began (an auto-delete thread may be gone by then).
+  struct Probe : DThread {
+    int seen = -1;
+    Probe() : DThread(false) {}
+    void Run() override { seen = IsStarted(); }
+  };
+  for (int i = 0; i < 200; ++i) {
+    Probe probe;
+    ASSERT_NE(probe.Start(), nullptr);
+    ASSERT_EQ(probe.Wait(-1), 0);
+    ASSERT_EQ(probe.seen, 1) << "round " << i;
+  }
+}

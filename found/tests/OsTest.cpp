@@ -115,6 +115,21 @@ TEST(DMutex, RecursiveAndScoped) {
   EXPECT_TRUE(got);
 }
 
+TEST(DMutex, OnlyTheOwnerReleases) {
+  DMutex mtx;
+  EXPECT_FALSE(mtx.Unlock()) << "nobody holds it";
+  ASSERT_TRUE(mtx.Lock());
+  bool released = true;
+  std::thread other([&] { released = mtx.Unlock(); });
+  other.join();
+  EXPECT_FALSE(released);
+  std::atomic<bool> got{true};
+  std::thread probe([&] { got = mtx.Lock(10); });
+  probe.join();
+  EXPECT_FALSE(got) << "still held by its owner";
+  EXPECT_TRUE(mtx.Unlock());
+}
+
 namespace {
 std::vector<std::string> gWarnings;
 class WarnDevice : public DMsgDevice {
@@ -162,4 +177,39 @@ TEST(DUseCntr, WaitZeroReturnsWhenUsersAreDone) {
   counter.WaitZero();
   EXPECT_EQ(counter.GetCount(), 0);
   user.join();
+}
+
+TEST(OsIdentity, UserNameOnConcurrentFirstCalls) {
+  std::atomic<bool> go{false};
+  std::vector<std::string> names(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < names.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      names[i] = GetOSUserName().GetStr();
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  for (const auto& n : names) EXPECT_EQ(n, names[0]);
+  EXPECT_FALSE(names[0].empty());
+}
+
+TEST(OsFiles, ConcurrentCopiesToOneTargetStayWhole) {
+  vyrtest::TempDir dir;
+  const std::string a(1 << 18, 'a'), b(1 << 18, 'b');
+  vyrtest::WriteFile(dir / "a", a);
+  vyrtest::WriteFile(dir / "b", b);
+  const std::string target = dir / "t";
+  std::atomic<int> failures{0};
+  auto copy = [&](const std::string& from) {
+    for (int i = 0; i < 20; ++i)
+      if (!FileCopy(from.c_str(), target.c_str())) ++failures;
+  };
+  std::thread ta(copy, dir / "a"), tb(copy, dir / "b");
+  ta.join();
+  tb.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::string result = vyrtest::ReadFile(target);
+  EXPECT_TRUE(result == a || result == b);
+  EXPECT_EQ(ListDirEntries(dir.Path().c_str()).size(), 3u) << "no temporary file is left behind";
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,6 +66,22 @@ TEST(DError, AppendsTakesOverAndClears) {
   EXPECT_FALSE(y.IsError());
   x.GetError(static_cast<const DError*>(nullptr));
   EXPECT_EQ(x.GetErrorMsg(true), "e");
+}
+
+namespace {
+void ForwardError(DError& e, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  e.SetErrorMsg(format, args);
+  va_end(args);
+}
+} // namespace
+
+TEST(DError, LiteralZeroArgumentIsFormattedNotTakenForAnArgumentList) {
+  DError e;
+  e.SetErrorMsg("code %d", 0);
+  ForwardError(e, "%s %d", "next", 7);
+  EXPECT_EQ(e.GetErrorMsg(true), "code 0\nnext 7");
 }
 
 TEST(DError, UncollectedErrorBecomesAWarningVerbatim) {

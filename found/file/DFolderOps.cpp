@@ -55,17 +55,19 @@ DString StripTrailingSeps(DString path) {
 
 void RmDirRcrsv(const char* path) {
   if (!path || !*path) return;
-  if (IsSymLink(path)) {
-    RemoveSymLink(path);
+  // "link/" or "link/." would make the system follow a link: name the entry itself.
+  DString named = StripTrailingSeps(GetFullPath(path));
+  if (named.IsEmpty() || named == "/") return;
+  if (IsSymLink(named)) {
+    RemoveSymLink(named);
     return;
   }
-  if (GetFullPath(path) == "/") return;
-  for (const DDirEntry& entry : List(path)) {
-    DString child = Child(path, entry.sName);
+  for (const DDirEntry& entry : List(named)) {
+    DString child = Child(named, entry.sName);
     if (entry.bDir && !entry.bLink) RmDirRcrsv(child);
     else DFile(child).Delete();
   }
-  RemoveDir(path);
+  RemoveDir(named);
 }
 
 bool CopyDir(const char* from, const char* to, bool recursive, bool copyFiles) {

@@ -173,10 +173,15 @@ int RemoveDir(const char* path) { return path && ::rmdir(path) == 0 ? 0 : -1; }
 
 bool FileCopy(const char* from, const char* to) {
   if (!from || !to) return false;
-  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a FIFO without writer must not hang the copy.
+  int in = ::open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st {};
-  fstat(in, &st);
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   // Write beside the target, then rename over it: an existing target is never lost.
   DString tmp = DString::Printf("%s.tmp%d", to, static_cast<int>(getpid()));
   int out = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);

@@ -254,7 +254,12 @@ DString GetFullPath(const char* path) {
   if (!path || !*path) return DString();
   DString p(path);
   p.Replace('\\', '/');
-  if (p.GetAt(0) != '/') p = WithSlash(GetCwd()) + p;
+  if (p.GetAt(0) != '/') {
+    // Without a current folder a relative path has no full form (not "/" + path).
+    DString cwd = GetCwd();
+    if (cwd.IsEmpty()) return DString();
+    p = WithSlash(cwd) + p;
+  }
   // Collapse "." and ".." textually (the path need not exist).
   DString out;
   int i = 0, n = p.GetLength();

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 TEST(OsFolders, DirCreateRules) {
   vyrtest::TempDir dir;
   EXPECT_EQ(DirCreate((dir / "x/.").c_str()), 20);
@@ -35,6 +37,17 @@ TEST(OsFolders, UserFoldersFollowTheEnvironment) {
   EXPECT_EQ(GetTempDir(), DString((dir.Path() + "/").c_str()));
   DString name = CreateTempFileName(nullptr, "pre");
   EXPECT_EQ(name.Find(DString((dir / "pre").c_str()).GetStr()), 0);
+}
+
+TEST(OsFiles, FullPathOfRelativeNamesNeedsACurrentFolder) {
+  vyrtest::TempDir dir;
+  std::string gone = dir / "gone";
+  ASSERT_EQ(DirCreate(gone.c_str()), 0);
+  int status = vyrtest::RunInChild([&] {
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) _exit(2);
+    _exit(GetFullPath("x").IsEmpty() && GetFullPath("/a/./b") == "/a/b" ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST(OsFiles, CopyOverwritesAndMoveRefusesExistingTarget) {

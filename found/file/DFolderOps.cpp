@@ -94,7 +94,9 @@ DString GetAbsoluteDirPath(const DString& path) {
 }
 
 DString GetAbsoluteFilePath(const DString& path) {
-  return GetAbsoluteDirPath(StripFile(path)) + "/" + StripPath(path);
+  DString dir = GetAbsoluteDirPath(StripFile(path));
+  if (dir.IsEmpty() || !IsPathSep(dir.GetAt(dir.GetLength() - 1))) dir += '/';
+  return dir + StripPath(path);
 }
 
 DString MappedDrivePathToUNC(const char* path) {

@@ -148,6 +148,8 @@ TEST(DFolderOps, AbsolutePathsCreateTheFolder) {
   EXPECT_EQ(GetAbsoluteFilePath(file.c_str()), file.c_str());
   EXPECT_TRUE(fs::is_directory(dir / "logs"));
   EXPECT_FALSE(fs::exists(file)) << "the file itself is not touched";
+  // A file in the root folder gets one separator, not a network-style "//".
+  EXPECT_EQ(GetAbsoluteFilePath("/vyr_no_such_file.txt"), "/vyr_no_such_file.txt");
 
   // A relative folder starts in the library's folder.
   DString name = DString::Printf("vyrtest_logs_%d", static_cast<int>(GetCurProcessId()));

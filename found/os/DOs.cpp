@@ -171,6 +171,14 @@ bool DirCreateAll(const char* path) {
 
 int RemoveDir(const char* path) { return path && ::rmdir(path) == 0 ? 0 : -1; }
 
+namespace {
+// A new file of that name, never one planted there before (no link is followed).
+int CreateFreshFile(const char* path, mode_t mode) {
+  ::unlink(path);
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+} // namespace
+
 bool FileCopy(const char* from, const char* to) {
   if (!from || !to) return false;
   // Non-blocking open: a FIFO without writer must not hang the copy.
@@ -184,7 +192,7 @@ bool FileCopy(const char* from, const char* to) {
   }
   // Write beside the target, then rename over it: an existing target is never lost.
   DString tmp = DString::Printf("%s.tmp%d", to, static_cast<int>(getpid()));
-  int out = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  int out = CreateFreshFile(tmp.GetStr(), st.st_mode & 0777);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -682,7 +690,7 @@ bool WriteFileReplace(const char* path, const char* data, size_t size) {
     if (::stat(target.GetStr(), &st) == 0) mode = st.st_mode & 07777;
   }
   DString tmp = DString::Printf("%s.tmp%d", target.GetStr(), static_cast<int>(getpid()));
-  int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  int fd = CreateFreshFile(tmp.GetStr(), mode);
   if (fd < 0) return false;
   bool ok = true;
   for (size_t done = 0; done < size;) {

@@ -50,6 +50,22 @@ TEST(OsFiles, FullPathOfRelativeNamesNeedsACurrentFolder) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(OsFiles, ReplacingAFileNeverWritesThroughALinkAtTheTemporaryName) {
+  vyrtest::TempDir dir;
+  vyrtest::WriteFile(dir / "victim", "keep");
+  vyrtest::WriteFile(dir / "a", "new");
+  std::string suffix = ".tmp" + std::to_string(GetCurProcessId());
+  for (const char* target : {"copied", "written"}) {
+    std::string tmp = dir / (std::string(target) + suffix);
+    ASSERT_EQ(::symlink((dir / "victim").c_str(), tmp.c_str()), 0);
+  }
+  EXPECT_TRUE(FileCopy((dir / "a").c_str(), (dir / "copied").c_str()));
+  EXPECT_TRUE(WriteFileReplace((dir / "written").c_str(), "text", 4));
+  EXPECT_EQ(vyrtest::ReadFile(dir / "victim"), "keep");
+  EXPECT_EQ(vyrtest::ReadFile(dir / "copied"), "new");
+  EXPECT_EQ(vyrtest::ReadFile(dir / "written"), "text");
+}
+
 TEST(OsFiles, CopyOverwritesAndMoveRefusesExistingTarget) {
   vyrtest::TempDir dir;
   vyrtest::WriteFile(dir / "a", "new");

@@ -783,3 +783,12 @@ bool IsWorldWritable(const char* path) {
   if (!path || !*path || ::stat(path, &st) != 0) return false;
   return (st.st_mode & S_IWOTH) != 0;
 }
+
+FILE* CreateFreshStream(const char* path) {
+  if (!path || !*path) return nullptr;
+  int fd = CreateFreshFile(path, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
+}

@@ -65,12 +65,15 @@ bool DFileFind::MatchPattern(const char* name, const char* pattern) {
   if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0) return true;
   if (GlobNoCase(name, pattern)) return true;
   size_t n = std::strlen(pattern);
-  if (n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' && !std::strchr(name, '.')) {
-    DString head;
-    head.SetString(pattern, static_cast<int>(n - 2));
-    return GlobNoCase(name, head);
-  }
-  return false;
+  if (std::strchr(name, '.')) return false;
+  // A name without a point also matches a pattern ending in ".*" or ".".
+  size_t cut = 0;
+  if (n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*') cut = 2;
+  else if (n >= 2 && pattern[n - 1] == '.' && pattern[n - 2] != '.') cut = 1;
+  if (!cut) return false;
+  DString head;
+  head.SetString(pattern, static_cast<int>(n - cut));
+  return GlobNoCase(name, head);
 }
 
 DFileFind::DFileFind(const char* folder, const char* pattern, bool recursive, bool sorted, bool withFolders,

@@ -55,17 +55,19 @@ DString StripTrailingSeps(DString path) {
 
 void RmDirRcrsv(const char* path) {
   if (!path || !*path) return;
-  if (IsSymLink(path)) {
-    RemoveSymLink(path);
+  // "link/" or "link/." would make the system follow a link: name the entry itself.
+  DString named = StripTrailingSeps(GetFullPath(path));
+  if (named.IsEmpty() || named == "/") return;
+  if (IsSymLink(named)) {
+    RemoveSymLink(named);
     return;
   }
-  if (GetFullPath(path) == "/") return;
-  for (const DDirEntry& entry : List(path)) {
-    DString child = Child(path, entry.sName);
+  for (const DDirEntry& entry : List(named)) {
+    DString child = Child(named, entry.sName);
     if (entry.bDir && !entry.bLink) RmDirRcrsv(child);
     else DFile(child).Delete();
   }
-  RemoveDir(path);
+  RemoveDir(named);
 }
 
 bool CopyDir(const char* from, const char* to, bool recursive, bool copyFiles) {
@@ -92,7 +94,9 @@ DString GetAbsoluteDirPath(const DString& path) {
 }
 
 DString GetAbsoluteFilePath(const DString& path) {
-  return GetAbsoluteDirPath(StripFile(path)) + "/" + StripPath(path);
+  DString dir = GetAbsoluteDirPath(StripFile(path));
+  if (dir.IsEmpty() || !IsPathSep(dir.GetAt(dir.GetLength() - 1))) dir += '/';
+  return dir + StripPath(path);
 }
 
 DString MappedDrivePathToUNC(const char* path) {

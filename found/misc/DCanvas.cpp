@@ -327,7 +327,7 @@ bool DCanvas::CanvasToFile(const DString& path) const {
   if (path.IsEmpty()) return false;
   // Written beside the target and renamed over it: a failed save keeps the old file.
   DString tmp = DString::Printf("%s.tmp%d", path.GetStr(), static_cast<int>(GetCurProcessId()));
-  FILE* f = std::fopen(tmp.GetStr(), "wb");
+  FILE* f = CreateFreshStream(tmp.GetStr());
   if (!f) return false;
   unsigned char header[8];
   PutInt32(header, iWidth);

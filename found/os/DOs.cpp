@@ -172,12 +172,25 @@ bool DirCreateAll(const char* path) {
 
 int RemoveDir(const char* path) { return path && ::rmdir(path) == 0 ? 0 : -1; }
 
+namespace {
+// A new file of that name, never one planted there before (no link is followed).
+int CreateFreshFile(const char* path, mode_t mode) {
+  ::unlink(path);
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+} // namespace
+
 bool FileCopy(const char* from, const char* to) {
   if (!from || !to) return false;
-  int in = ::open(from, O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a FIFO without writer must not hang the copy.
+  int in = ::open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st {};
-  fstat(in, &st);
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   // Write beside the target, then rename over it: an existing target is never lost.
   // A unique, newly created name: concurrent copies never share it, and a link
   // placed there beforehand is not followed.
@@ -253,7 +266,12 @@ DString GetFullPath(const char* path) {
   if (!path || !*path) return DString();
   DString p(path);
   p.Replace('\\', '/');
-  if (p.GetAt(0) != '/') p = WithSlash(GetCwd()) + p;
+  if (p.GetAt(0) != '/') {
+    // Without a current folder a relative path has no full form (not "/" + path).
+    DString cwd = GetCwd();
+    if (cwd.IsEmpty()) return DString();
+    p = WithSlash(cwd) + p;
+  }
   // Collapse "." and ".." textually (the path need not exist).
   DString out;
   int i = 0, n = p.GetLength();
@@ -678,7 +696,7 @@ bool WriteFileReplace(const char* path, const char* data, size_t size) {
     if (::stat(target.GetStr(), &st) == 0) mode = st.st_mode & 07777;
   }
   DString tmp = DString::Printf("%s.tmp%d", target.GetStr(), static_cast<int>(getpid()));
-  int fd = ::open(tmp.GetStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  int fd = CreateFreshFile(tmp.GetStr(), mode);
   if (fd < 0) return false;
   bool ok = true;
   for (size_t done = 0; done < size;) {
@@ -770,4 +788,13 @@ bool IsWorldWritable(const char* path) {
   struct stat st {};
   if (!path || !*path || ::stat(path, &st) != 0) return false;
   return (st.st_mode & S_IWOTH) != 0;
+}
+
+FILE* CreateFreshStream(const char* path) {
+  if (!path || !*path) return nullptr;
+  int fd = CreateFreshFile(path, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) ::close(fd);
+  return f;
 }

@@ -171,3 +171,8 @@ bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target
 DString GetRealPath(const char* path);
 // True when the file or folder exists and every user may write to it.
 bool IsWorldWritable(const char* path);
+
+// Temporary files
+// A new file opened for writing: an entry of that name is removed
+// first and no link is followed. Null on failure.
+FILE* CreateFreshStream(const char* path);

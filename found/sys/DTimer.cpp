@@ -41,7 +41,7 @@ void DProfiler::WriteReportFile(const char* path) {
   if (vList.IsEmpty() || !path) return;
   // Written beside the target and renamed over it, so an old report is never half replaced.
   DString tmp = DString::Printf("%s.tmp%d", path, static_cast<int>(GetCurProcessId()));
-  FILE* f = std::fopen(tmp.GetStr(), "w");
+  FILE* f = CreateFreshStream(tmp.GetStr());
   if (!f) return;
   for (DProfiler* p : vList) {
     p->tTimer.Report(f);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -251,4 +252,13 @@ TEST(DCanvas, FilesRoundTripAndDamagedFilesFailWithoutDeletion) {
 
   EXPECT_FALSE(c.CanvasToFile((dir / "no/such/folder.cnv").c_str()));
   EXPECT_FALSE(c.CanvasToFile(""));
+
+  // A link planted at the temporary name is not written through.
+  vyrtest::WriteFile(dir / "victim", "keep");
+  std::string planted = std::string(path.GetStr()) + ".tmp" + std::to_string(GetCurProcessId());
+  std::filesystem::create_symlink(dir / "victim", planted);
+  ASSERT_TRUE(c.CanvasToFile(path));
+  EXPECT_EQ(vyrtest::ReadFile(dir / "victim"), "keep");
+  ASSERT_TRUE(back.CanvasFromFile(path));
+  EXPECT_EQ(back.GetWidth(), c.GetWidth());
 }

@@ -50,6 +50,9 @@ TEST(DFileFind, WildcardRules) {
       {"a.b.c", "*.c", true},       {"abc", "a?c", true},           {"ac", "a?c", false},
       {"scene.tiff", "*.tif", false}, {"x.txt", "*", true},         {"README", "READ*.*", true},
       {"scene1.tif", "scene*", true}, {"scene.tif", "s*e*.t?f", true}, {"tif", "*.tif", false},
+      // A trailing point stands for "no extension".
+      {"README", "*.", true},         {"notes", "notes.", true},      {"a.txt", "*.", false},
+      {"README", "READ?E.", true},
   };
   for (const auto& c : cases) EXPECT_EQ(DFileFind::MatchPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }

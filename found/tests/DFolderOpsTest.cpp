@@ -10,6 +10,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 TEST(DFolderOps, CreateUnqFileNameCountsUpTheBareName) {
@@ -48,6 +51,16 @@ TEST(DFolderOps, RmDirRcrsvRemovesLinksButNotWhatTheyPointTo) {
   RmDirRcrsv(link.c_str());
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+  // The same link named with a trailing separator or a "." is still only the link.
+  for (const char* spelling : {"/", "//", "/.", "/./"}) {
+    std::error_code ec;
+    fs::create_directory_symlink(outside, link, ec);
+    RmDirRcrsv((link.string() + spelling).c_str());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << spelling;
+    EXPECT_TRUE(fs::exists(outside / "keep.txt")) << spelling;
+    EXPECT_TRUE(fs::exists(outside / "keep")) << spelling;
+  }
 
   RmDirRcrsv(nullptr);
   RmDirRcrsv("");
@@ -102,6 +115,20 @@ TEST(DFolderOps, CopyDirCopiesSubFolderFilesAndLinksAsLinks) {
   EXPECT_FALSE(CopyDir(from.c_str(), "", true, true));
 }
 
+TEST(DFolderOps, CopyDirFailsOnAPipeInsteadOfWaitingForAWriter) {
+  vyrtest::TempDir dir;
+  fs::path from = fs::path(dir.Path()) / "from";
+  fs::create_directories(from);
+  ASSERT_EQ(::mkfifo((from / "pipe").c_str(), 0600), 0);
+  fs::path to = fs::path(dir.Path()) / "to";
+  int status = vyrtest::RunInChild([&] {
+    ::alarm(10);
+    _exit(CopyDir(from.c_str(), to.c_str(), true, true) ? 1 : 0);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(to / "pipe"));
+}
+
 TEST(DFolderOps, MappedDrivePathToUNCLeavesLocalPathsAlone) {
   vyrtest::TempDir dir;
   std::string local = dir.Path() + "/";
@@ -121,6 +148,8 @@ TEST(DFolderOps, AbsolutePathsCreateTheFolder) {
   EXPECT_EQ(GetAbsoluteFilePath(file.c_str()), file.c_str());
   EXPECT_TRUE(fs::is_directory(dir / "logs"));
   EXPECT_FALSE(fs::exists(file)) << "the file itself is not touched";
+  // A file in the root folder gets one separator, not a network-style "//".
+  EXPECT_EQ(GetAbsoluteFilePath("/vyr_no_such_file.txt"), "/vyr_no_such_file.txt");
 
   // A relative folder starts in the library's folder.
   DString name = DString::Printf("vyrtest_logs_%d", static_cast<int>(GetCurProcessId()));

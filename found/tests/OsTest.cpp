@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 TEST(OsFolders, DirCreateRules) {
   vyrtest::TempDir dir;
   EXPECT_EQ(DirCreate((dir / "x/.").c_str()), 20);
@@ -35,6 +37,33 @@ TEST(OsFolders, UserFoldersFollowTheEnvironment) {
   EXPECT_EQ(GetTempDir(), DString((dir.Path() + "/").c_str()));
   DString name = CreateTempFileName(nullptr, "pre");
   EXPECT_EQ(name.Find(DString((dir / "pre").c_str()).GetStr()), 0);
+}
+
+TEST(OsFiles, FullPathOfRelativeNamesNeedsACurrentFolder) {
+  vyrtest::TempDir dir;
+  std::string gone = dir / "gone";
+  ASSERT_EQ(DirCreate(gone.c_str()), 0);
+  int status = vyrtest::RunInChild([&] {
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) _exit(2);
+    _exit(GetFullPath("x").IsEmpty() && GetFullPath("/a/./b") == "/a/b" ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(OsFiles, ReplacingAFileNeverWritesThroughALinkAtTheTemporaryName) {
+  vyrtest::TempDir dir;
+  vyrtest::WriteFile(dir / "victim", "keep");
+  vyrtest::WriteFile(dir / "a", "new");
+  std::string suffix = ".tmp" + std::to_string(GetCurProcessId());
+  for (const char* target : {"copied", "written"}) {
+    std::string tmp = dir / (std::string(target) + suffix);
+    ASSERT_EQ(::symlink((dir / "victim").c_str(), tmp.c_str()), 0);
+  }
+  EXPECT_TRUE(FileCopy((dir / "a").c_str(), (dir / "copied").c_str()));
+  EXPECT_TRUE(WriteFileReplace((dir / "written").c_str(), "text", 4));
+  EXPECT_EQ(vyrtest::ReadFile(dir / "victim"), "keep");
+  EXPECT_EQ(vyrtest::ReadFile(dir / "copied"), "new");
+  EXPECT_EQ(vyrtest::ReadFile(dir / "written"), "text");
 }
 
 TEST(OsFiles, CopyOverwritesAndMoveRefusesExistingTarget) {

@@ -43,7 +43,7 @@ configure_and_build() {
 run_main_job() {
   # Until the headless engine exists, the main job lists what was built.
   echo "Built into $BUILD_DIR:"
-  (cd "$BUILD_DIR" && find bin config pcfOrbel -type f \( -name '*.so' -o -perm -u+x -o -name '*.cfg' -o -name '*.pfd' -o -name '*.xml' \) 2>/dev/null | sort)
+  (cd "$BUILD_DIR" && find bin config pcfOrbel -type f \( -name '*.so' -o -perm -u+x -o -name '*.cfg' -o -name '*.pfd' -o -name '*.xml' \) 2>/dev/null | sort) || true
 }
 
 run_tests() {

@@ -3,6 +3,7 @@
 #include "dataif/pxl/PXLDriver.h"
 #include "found/file/DFile.h"
 #include "found/file/DPath.h"
+#include "found/os/DOs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,24 +12,6 @@
 
 namespace {
 
-// Failures of a network share that may pass: the creation is tried again.
-bool IsTransientNetError(int code) {
-  switch (code) {
-  case ENETDOWN:
-  case ENETUNREACH:
-  case ENETRESET:
-  case ECONNABORTED:
-  case ECONNRESET:
-  case ETIMEDOUT:
-  case EHOSTDOWN:
-  case EHOSTUNREACH:
-  case ESTALE:
-  case ENOLINK:
-  case ECOMM:
-  case EREMOTEIO: return true;
-  default: return false;
-  }
-}
 
 // An empty file "<folder>/info/<name>.no_cache" keeps the image server from caching the file.
 void MarkNoCache(const char* path) {
@@ -49,7 +32,7 @@ template <typename F> void* CreateWithRetry(const char* path, F attempt) {
       MarkNoCache(path);
       return handle;
     }
-    if (tries >= 2 || !IsTransientNetError(errno)) return nullptr;
+    if (tries >= 2 || !IsNetworkErrno(errno)) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(PXLDriver::iCreateRetryWaitMs));
   }
 }

@@ -137,33 +137,18 @@ bool PXLDriver::ReadBlockRsmplDrct(void* handle, int channel, int count, double 
   bool nudge = (flags & 2) != 0;
   for (int i = 0; i < count; ++i) {
     void* target = out + i * plane;
+    auto rsmpl = [&](auto* typed) {
+      return RsmplChnl(handle, channel + i, x, y, width, height, typed, bufW, bufH, nudge, colourTable);
+    };
     bool ok;
     switch (type) {
-    case VMITypes::PXL_DT_UINT8:
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<uint8_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
-    case VMITypes::PXL_DT_UINT16:
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<uint16_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
-    case VMITypes::PXL_DT_INT16:
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<int16_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
-    case VMITypes::PXL_DT_UINT32:
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<uint32_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
-    case VMITypes::PXL_DT_INT32:
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<int32_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
-    case VMITypes::PXL_DT_FLOAT32:
-      // Floats are copied as 4-byte patterns.
-      ok = RsmplChnl(handle, channel + i, x, y, width, height, static_cast<uint32_t*>(target), bufW, bufH, nudge,
-                     colourTable);
-      break;
+    case VMITypes::PXL_DT_UINT8: ok = rsmpl(static_cast<uint8_t*>(target)); break;
+    case VMITypes::PXL_DT_UINT16: ok = rsmpl(static_cast<uint16_t*>(target)); break;
+    case VMITypes::PXL_DT_INT16: ok = rsmpl(static_cast<int16_t*>(target)); break;
+    case VMITypes::PXL_DT_UINT32: ok = rsmpl(static_cast<uint32_t*>(target)); break;
+    case VMITypes::PXL_DT_INT32: ok = rsmpl(static_cast<int32_t*>(target)); break;
+    // Floats are copied as 4-byte patterns.
+    case VMITypes::PXL_DT_FLOAT32: ok = rsmpl(static_cast<uint32_t*>(target)); break;
     default: return false;
     }
     if (!ok) return false;

@@ -326,18 +326,15 @@ int32_t GetInt32(const unsigned char* from) {
 bool DCanvas::CanvasToFile(const DString& path) const {
   if (path.IsEmpty()) return false;
   // Written beside the target and renamed over it: a failed save keeps the old file.
-  DString tmp = DString::Printf("%s.tmp%d", path.GetStr(), static_cast<int>(GetCurProcessId()));
-  FILE* f = CreateFreshStream(tmp.GetStr());
+  DString tmp;
+  FILE* f = OpenReplaceStream(path.GetStr(), &tmp);
   if (!f) return false;
   unsigned char header[8];
   PutInt32(header, iWidth);
   PutInt32(header + 4, iHeight);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
   if (ok && pBuf) ok = std::fwrite(pBuf, 1, GetBufferSize(), f) == GetBufferSize();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.GetStr(), path.GetStr()) != 0) ok = false;
-  if (!ok) std::remove(tmp.GetStr());
+  ok = CloseReplaceStream(f, tmp, path.GetStr(), ok);
   return ok;
 }
 

@@ -172,14 +172,6 @@ bool DirCreateAll(const char* path) {
 
 int RemoveDir(const char* path) { return path && ::rmdir(path) == 0 ? 0 : -1; }
 
-namespace {
-// A new file of that name, never one planted there before (no link is followed).
-int CreateFreshFile(const char* path, mode_t mode) {
-  ::unlink(path);
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-}
-} // namespace
-
 bool FileCopy(const char* from, const char* to) {
   if (!from || !to) return false;
   // Non-blocking open: a FIFO without writer must not hang the copy.
@@ -687,36 +679,11 @@ bool GetPathStat(const char* path, DFileStat& out) {
 
 bool WriteFileReplace(const char* path, const char* data, size_t size) {
   if (!path || !*path || (!data && size)) return false;
-  DString target(path);
-  char resolved[PATH_MAX];
-  struct stat st {};
-  mode_t mode = 0666;
-  if (::lstat(path, &st) == 0) {
-    if (S_ISLNK(st.st_mode) && ::realpath(path, resolved)) target = resolved;
-    if (::stat(target.GetStr(), &st) == 0) mode = st.st_mode & 07777;
-  }
-  DString tmp = DString::Printf("%s.tmp%d", target.GetStr(), static_cast<int>(getpid()));
-  int fd = CreateFreshFile(tmp.GetStr(), mode);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; done < size;) {
-    ssize_t w = ::write(fd, data + done, size - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.GetStr(), target.GetStr()) != 0) ok = false;
-  if (!ok) {
-    int e = errno;
-    ::unlink(tmp.GetStr());
-    errno = e;
-  }
-  return ok;
+  DString tmp;
+  FILE* f = OpenReplaceStream(path, &tmp);
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return CloseReplaceStream(f, tmp, path, ok);
 }
 
 // ---- replacing files ----
@@ -790,11 +757,3 @@ bool IsWorldWritable(const char* path) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-FILE* CreateFreshStream(const char* path) {
-  if (!path || !*path) return nullptr;
-  int fd = CreateFreshFile(path, 0666);
-  if (fd < 0) return nullptr;
-  FILE* f = ::fdopen(fd, "w");
-  if (!f) ::close(fd);
-  return f;
-}

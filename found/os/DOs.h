@@ -172,7 +172,3 @@ DString GetRealPath(const char* path);
 // True when the file or folder exists and every user may write to it.
 bool IsWorldWritable(const char* path);
 
-// Temporary files
-// A new file opened for writing: an entry of that name is removed
-// first and no link is followed. Null on failure.
-FILE* CreateFreshStream(const char* path);

@@ -40,8 +40,8 @@ void DProfiler::WriteReportFile(const char* path) {
             [](const DProfiler* a, const DProfiler* b) { return a->tTimer.iTotal > b->tTimer.iTotal; });
   if (vList.IsEmpty() || !path) return;
   // Written beside the target and renamed over it, so an old report is never half replaced.
-  DString tmp = DString::Printf("%s.tmp%d", path, static_cast<int>(GetCurProcessId()));
-  FILE* f = CreateFreshStream(tmp.GetStr());
+  DString tmp;
+  FILE* f = OpenReplaceStream(path, &tmp);
   if (!f) return;
   for (DProfiler* p : vList) {
     p->tTimer.Report(f);
@@ -49,7 +49,5 @@ void DProfiler::WriteReportFile(const char* path) {
     p->tTimer.iTotal = 0;
     p->tTimer.iStart = 0;
   }
-  bool ok = std::fflush(f) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.GetStr(), path) != 0) std::remove(tmp.GetStr());
+  CloseReplaceStream(f, tmp, path, true);
 }

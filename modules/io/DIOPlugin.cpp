@@ -73,12 +73,7 @@ tpfDrvrCreateErrCode DIOPlugin::Create(const DFile& file, const DString& initArg
 
 void DIOPlugin::Unload() {
   if (hModule) FreeDynLib(hModule);
-  hModule = nullptr;
-  pfnInit = nullptr;
-  pfnFrmtID = pfnFrmtName = pfnFrmtExtn = nullptr;
-  pfnCleanUp = nullptr;
-  pfnCmptTBXFrmt = nullptr;
-  pfnLastError = nullptr;
+  ForgetModule();
 }
 
 void DIOPlugin::Destroy() {

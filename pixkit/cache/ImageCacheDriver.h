@@ -114,6 +114,9 @@ protected:
   int BlockLevel(int channel, double factor) const;
   // Tiles that cover a block at a level; false when the range cannot be served.
   bool CollectTiles(int level, int channel, int x, int y, int width, int height, DList<TileInfo>& list) const;
+  // Checks a block request and finds its level and tiles; false when it cannot be served.
+  bool PlanBlock(int channel, int x, int y, int width, int height, const void* buffer, int bufWidth, int bufHeight,
+                 int& level, DList<TileInfo>& tiles) const;
 
   mutable DString sLastError;
   DString sIndexDir;

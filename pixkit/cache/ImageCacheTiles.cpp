@@ -145,16 +145,21 @@ int64_t TileBytes(int64_t width, int64_t height, int bytes) {
 
 } // namespace
 
+bool ImageCacheDriver::PlanBlock(int channel, int x, int y, int width, int height, const void* buffer, int bufWidth,
+                                 int bufHeight, int& level, DList<TileInfo>& tiles) const {
+  if (channel < 0 || channel >= iNumChnl || !buffer || width <= 0 || height <= 0 || bufWidth <= 0 || bufHeight <= 0)
+    return false;
+  level = BlockLevel(channel, static_cast<double>(width) / bufWidth);
+  return level >= 0 && CollectTiles(level, channel, x, y, width, height, tiles);
+}
+
 bool ImageCacheDriver::ReadBlockRsmpl(int channel, int x, int y, int width, int height, void* buffer, int bufWidth,
                                       int bufHeight, int, bool) {
   int ready = 0;
   if (!GetAttrInt("PXL_File_Ready", 0, ready) || ready != 1) return false;
-  if (channel < 0 || channel >= iNumChnl || !buffer || width <= 0 || height <= 0 || bufWidth <= 0 || bufHeight <= 0)
-    return false;
-  const int level = BlockLevel(channel, static_cast<double>(width) / bufWidth);
-  if (level < 0) return false;
+  int level = -1;
   DList<TileInfo> tiles;
-  if (!CollectTiles(level, channel, x, y, width, height, tiles)) return false;
+  if (!PlanBlock(channel, x, y, width, height, buffer, bufWidth, bufHeight, level, tiles)) return false;
   const int b = PXLDataTypeSize(GetDataType(channel));
   if (b == 0) return true;
 
@@ -210,12 +215,9 @@ bool ImageCacheDriver::ReadBlockRsmpl(int channel, int x, int y, int width, int 
 
 bool ImageCacheDriver::ReadBlockRsmpl2(int channel, int x, int y, int width, int height, void* buffer, int bufWidth,
                                        int bufHeight, bool) const {
-  if (channel < 0 || channel >= iNumChnl || !buffer || width <= 0 || height <= 0 || bufWidth <= 0 || bufHeight <= 0)
-    return false;
-  const int level = BlockLevel(channel, static_cast<double>(width) / bufWidth);
-  if (level < 0) return false;
+  int level = -1;
   DList<TileInfo> tiles;
-  if (!CollectTiles(level, channel, x, y, width, height, tiles)) return false;
+  if (!PlanBlock(channel, x, y, width, height, buffer, bufWidth, bufHeight, level, tiles)) return false;
   const int b = PXLDataTypeSize(vDataType.GetSize() > channel ? vDataType.GetAt(channel) : 0);
   const LevelInfo* info = GetLevelInfo(channel, level);
   if (!info || info->iTileWidth <= 0 || info->iTileHeight <= 0) return false;

@@ -15,37 +15,16 @@ namespace {
 const uint32_t kKeyWords[8] = {0x5A3C9E71, 0x0D4B82F6, 0xC1E7305A, 0x9F26B4D8,
                                0x3E8A51C7, 0x72D09B14, 0xA6F3482E, 0x1B5C7D90};
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Fills the key from the setting, else from the built-in words (most significant
-// byte first). False when the setting is present but not 64 hex digits.
+// Fills the key from the setting (64 hex digits), else from the built-in words.
 bool BuildKey(DKeyInfo& key) {
   unsigned char bytes[32];
-  const char* setting = std::getenv(DSDEConnFile::KeySetting());
-  if (setting && *setting) {
-    int n = 0;
-    for (const char* p = setting; *p; ++p) {
-      if (*p == ' ' || *p == '\t') continue;
-      int hi = HexValue(*p);
-      int lo = p[1] ? HexValue(p[1]) : -1;
-      if (hi < 0 || lo < 0 || n >= 32) return false;
-      bytes[n++] = static_cast<unsigned char>(hi * 16 + lo);
-      ++p;
-    }
-    if (n != 32) return false;
-  } else {
-    for (int w = 0; w < 8; ++w)
-      for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = static_cast<unsigned char>(kKeyWords[w] >> (24 - 8 * b));
+  bool ok = KeyBytesFromSetting(DSDEConnFile::KeySetting(), kKeyWords, 32, bytes, true);
+  if (ok) {
+    key.SetKey(bytes);
+    key.SetIV(bytes + 16);
   }
-  key.SetKey(bytes);
-  key.SetIV(bytes + 16);
   explicit_bzero(bytes, sizeof bytes);
-  return true;
+  return ok;
 }
 
 DString TextOf(const XMLNode* node) { return node && node->GetText() ? DString(node->GetText()) : DString(); }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,36 @@ void DKeyInfo::SetIV(const unsigned char* source) {
 }
 
 DEncryption::~DEncryption() = default;
+
+namespace {
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+} // namespace
+
+bool KeyBytesFromSetting(const char* setting, const uint32_t* words, int bytes, unsigned char* out, bool allowBlanks) {
+  const char* text = setting ? std::getenv(setting) : nullptr;
+  if (!text || !*text) {
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(words[i / 4] >> (24 - 8 * (i % 4)));
+    return true;
+  }
+  int n = 0;
+  for (const char* p = text; *p;) {
+    if (allowBlanks && (*p == ' ' || *p == '\t')) {
+      ++p;
+      continue;
+    }
+    int high = HexDigitValue(p[0]);
+    int low = high < 0 || !p[1] ? -1 : HexDigitValue(p[1]);
+    if (low < 0 || n == bytes) return false;
+    out[n++] = static_cast<unsigned char>(high << 4 | low);
+    p += 2;
+  }
+  return n == bytes;
+}
 
 namespace {
 

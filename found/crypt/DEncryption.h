@@ -4,6 +4,14 @@
 
 #include "found/base/DString.h"
 
+#include <cstdint>
+
+// Key material kept out of the code: the bytes of the hexadecimal text in the
+// environment variable `setting`, or when it is unset, of the built-in words
+// (most significant byte first). Blanks between digit pairs are skipped only with
+// allowBlanks. False when the setting is not exactly `bytes` bytes of hex digits.
+bool KeyBytesFromSetting(const char* setting, const uint32_t* words, int bytes, unsigned char* out, bool allowBlanks);
+
 class DKeyInfo {
 public:
   DKeyInfo() : DKeyInfo(16) {}

@@ -65,32 +65,6 @@ namespace {
 constexpr uint32_t kKeyWords[4] = {0x5A3C9E17u, 0xB4D26F08u, 0x71E8A3C5u, 0x0F9B4D62u};
 constexpr uint32_t kIVWords[4] = {0x3E7A1C94u, 0xD85B2F61u, 0x94C0E7ABu, 0x2B6F8D13u};
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Fills the 16 bytes from the setting (32 hexadecimal digits) or from the
-// built-in words in big-endian order; false for a malformed setting.
-bool FillBytes(unsigned char* out, const char* setting, const uint32_t* words) {
-  const char* text = std::getenv(setting);
-  if (!text || !*text) {
-    for (int w = 0; w < 4; ++w)
-      for (int b = 0; b < 4; ++b) out[w * 4 + b] |= static_cast<unsigned char>(words[w] >> (24 - 8 * b));
-    return true;
-  }
-  int n = 0;
-  for (const char* p = text; *p; p += 2) {
-    int high = HexDigit(p[0]);
-    int low = high < 0 ? -1 : HexDigit(p[1]);
-    if (low < 0 || n == 16) return false;
-    out[n++] |= static_cast<unsigned char>(high << 4 | low);
-  }
-  return n == 16;
-}
-
 } // namespace
 
 DKeyInfo* CnfgLdr::CreateKeyInfo(int /*kind*/) {
@@ -99,7 +73,8 @@ DKeyInfo* CnfgLdr::CreateKeyInfo(int /*kind*/) {
     delete key;
     return nullptr;
   }
-  if (!FillBytes(key->GetKey(), "VYR_CNFG_KEY", kKeyWords) || !FillBytes(key->GetIV(), "VYR_CNFG_IV", kIVWords)) {
+  if (!KeyBytesFromSetting("VYR_CNFG_KEY", kKeyWords, 16, key->GetKey(), false) ||
+      !KeyBytesFromSetting("VYR_CNFG_IV", kIVWords, 16, key->GetIV(), false)) {
     delete key;
     return nullptr;
   }

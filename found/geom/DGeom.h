@@ -1,4 +1,5 @@
-// DSize, DPoint, DRect: integer size, point and rectangle for blocks, views and tiles.
+// DSize, DPoint, DRect: integer size, point and rectangle for blocks, views and tiles;
+// TPoint4D: a position x, y, z (slice), t (frame) of a 3D or 4D scene.
 #pragma once
 
 class DSize {
@@ -44,4 +45,15 @@ public:
 
 private:
   void SetIntersection(const DRect* a, const DRect* b);
+};
+
+template <class T = int>
+struct TPoint4D {
+  TPoint4D() = default;
+  TPoint4D(T xPos, T yPos, T zPos, T tPos) : x(xPos), y(yPos), z(zPos), t(tPos) {}
+  bool operator==(const TPoint4D& other) const = default;
+  T x = 0;
+  T y = 0;
+  T z = 0;
+  T t = 0;
 };

@@ -6,3 +6,16 @@
 // Creates or empties a file for binary writing ("wb") without following a
 // symbolic link in its last component; null when that fails (errno set).
 FILE* CreateFileNoFollow(const char* path);
+
+// An advisory lock on a file, held through a descriptor of its own for as long
+// as the descriptor stays open. The file is opened (a missing file is created
+// empty), for reading and writing when allowed, else for reading. When no other
+// descriptor holds a lock on it and it could be opened for writing, the
+// exclusive lock is granted: *sole becomes true and the lock is kept as a shared
+// one. Otherwise a shared lock is taken and *sole is false. Answers the
+// descriptor, or -1 when the file cannot be opened (*sole false).
+// Closing any descriptor of a file drops every POSIX record lock that the
+// process holds on it, so the descriptor is closed only after other users of
+// the file in this process (a database connection) have closed theirs.
+int OpenFileLock(const char* path, bool* sole);
+void CloseFileLock(int fd);

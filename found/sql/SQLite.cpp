@@ -633,16 +633,17 @@ DString& SQLite::Translate(DString& sql) {
 
 bool SQLite::ConvertDate(const char* text, DString* out) const {
   if (!text || std::strncmp(text, "{ ts ", 5) != 0) return false;
-  DString result(text);
-  result.Replace("{ ts ", "TIMESTAMP ");
-  result.Remove('}');
-  // Only one quoted literal may follow, so the text cannot change a statement.
-  const char* p = result.GetStr() + 10;
-  p = SkipSpace(p);
+  DString rest(text + 5);
+  rest.Remove('}');
+  // Only one quoted literal may follow, so the text cannot change a statement;
+  // SQLite compares dates as their 'YYYY-MM-DD HH:MM:SS' texts.
+  const char* p = SkipSpace(rest.GetStr());
   if (*p != '\'') return false;
   const char* close = std::strchr(p + 1, '\'');
   if (!close || *SkipSpace(close + 1)) return false;
-  if (out) *out = result;
+  DString literal;
+  literal.SetString(p, static_cast<int>(close - p + 1));
+  if (out) *out = literal;
   return true;
 }
 

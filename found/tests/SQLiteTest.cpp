@@ -131,7 +131,7 @@ TEST(SQLite, ConvertDateTakesOnlyOneTimestampLiteral) {
   SQLite db;
   DString out("unchanged");
   EXPECT_TRUE(db.ConvertDate("{ ts '2009-01-02 03:04:05'}", &out));
-  EXPECT_STREQ(out.GetStr(), "TIMESTAMP '2009-01-02 03:04:05'");
+  EXPECT_STREQ(out.GetStr(), "'2009-01-02 03:04:05'");
   out = "unchanged";
   for (const char* bad : {"2009-01-02", "{ ts '2009'}; DROP TABLE t; { ts '1'}", "{ ts 1}"}) {
     EXPECT_FALSE(db.ConvertDate(bad, &out)) << bad;

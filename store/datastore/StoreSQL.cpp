@@ -1,0 +1,202 @@
+// StoreSQL: construction, the operations that forward to the statement object,
+// user settings and workspace rows, and the operations that come later.
+#include "store/datastore/StoreSQL.h"
+
+#include "store/datastore/DSqlStmtHldr.h"
+#include "store/workspace/WkspImpl.h"
+
+#include "found/sql/ISqlStmt.h"
+
+StoreSQL::StoreSQL(ISqlStmt* stmt) : pStmt(stmt) { InitRelations(); }
+
+StoreSQL::~StoreSQL() { mRelations.RmvAll(); }
+
+bool StoreSQL::Unavailable(const char* operation) {
+  pStmt->SetErrorMsg("%s is not available", operation);
+  return false;
+}
+
+// ---------------------------------------------------------------- forwarding
+
+bool StoreSQL::IsError() { return pStmt->IsError(); }
+
+DString* StoreSQL::GetErrorMsg(DString* out, bool clear) {
+  DString text = pStmt->GetErrorMsg(clear);
+  if (out) *out = text;
+  return out;
+}
+
+bool StoreSQL::Commit() { return pStmt->Commit(); }
+bool StoreSQL::Rollback() { return pStmt->Rollback(); }
+void StoreSQL::CloseDB() { pStmt->CloseDB(); }
+bool StoreSQL::IsUsed() { return pStmt->IsUsed(); }
+
+// ---------------------------------------------------------------- users and workspaces
+
+bool StoreSQL::SaveUserInfo(const char* user, const char* type, const char* value) {
+  DSqlStmtHldr hldr(pStmt);
+  hldr.Prepare("DELETE FROM vyrt_user_info WHERE user_name = ? AND info_type = ?", false);
+  hldr.BindStr(user);
+  hldr.BindStr(type);
+  if (!hldr.Execute()) return false;
+  hldr.PrepareSeq("vyrs_user_info",
+                  "INSERT INTO vyrt_user_info (id, user_name, info_type, value_clob) VALUES ((NULL),?,?,?)", nullptr, 1,
+                  false);
+  hldr.BindStr(user);
+  hldr.BindStr(type);
+  hldr.BindStr(value);
+  return hldr.Execute();
+}
+
+bool StoreSQL::LoadUserInfo(const char* user, const char* type, DString* value) {
+  DSqlStmtHldr hldr(pStmt);
+  hldr.Prepare("SELECT value_clob FROM vyrt_user_info WHERE user_name = ? AND info_type = ?", false);
+  hldr.BindStr(user);
+  hldr.BindStr(type);
+  if (!hldr.Execute()) return false;
+  if (hldr.FetchRow()) hldr.NextStr(value);
+  return true;
+}
+
+int64_t StoreSQL::InsertWksp(const char* name, const char* guid, int accessCtrlId) {
+  int64_t id = 0;
+  DSqlStmtHldr hldr(pStmt);
+  hldr.PrepareSeq("vyrs_workspaces", "INSERT INTO vyrt_workspaces (id, name, guid_str, access_ctrl_id) VALUES (?,?,?,?)",
+                  &id, 1, false);
+  hldr.BindSeq();
+  hldr.BindStr(name);
+  hldr.BindStr(guid);
+  hldr.BindI32(&accessCtrlId);
+  if (!hldr.Execute()) return 0;
+  return id;
+}
+
+void StoreSQL::UpdateWkspRow(int64_t wkspId, const char* name, const char* guid) {
+  DSqlStmtHldr hldr(pStmt);
+  if (guid && *guid) {
+    hldr.Prepare("UPDATE vyrt_workspaces SET guid_str = ?, name = ? WHERE id = ?", false);
+    hldr.BindStr(guid);
+  } else {
+    hldr.Prepare("UPDATE vyrt_workspaces SET name = ? WHERE id = ?", false);
+  }
+  hldr.BindStr(name);
+  hldr.BindId(&wkspId);
+  hldr.Execute();
+}
+
+bool StoreSQL::RemoveWksp(int64_t wkspId) {
+  DSqlStmtHldr hldr(pStmt);
+  hldr.Prepare("UPDATE vyrt_workspaces SET name = NULL WHERE id = ?", false);
+  hldr.BindId(&wkspId);
+  return hldr.Execute();
+}
+
+bool StoreSQL::LoadWkspRow(int64_t wkspId, WkspImpl* row) {
+  DSqlStmtHldr hldr(pStmt);
+  hldr.Prepare("SELECT name, guid_str, access_ctrl_id FROM vyrt_workspaces WHERE id = ?", false);
+  hldr.BindId(&wkspId);
+  if (!hldr.Execute() || !hldr.FetchRow()) return false;
+  if (!row) return true;
+  row->iKey = wkspId;
+  row->sName = "";
+  row->sGuid = "";
+  hldr.NextStr(&row->sName);
+  hldr.NextStr(&row->sGuid);
+  row->iAccessCtrlId = hldr.NextI32(0);
+  return true;
+}
+
+bool StoreSQL::UpdateWkspAccess(int64_t wkspId, int accessCtrlId, const char* name) {
+  DSqlStmtHldr hldr(pStmt);
+  if (accessCtrlId != 0) {
+    hldr.Prepare("UPDATE vyrt_workspaces SET name = ?, access_ctrl_id = ? WHERE id = ?", false);
+    hldr.BindStr(name);
+    hldr.BindI32(&accessCtrlId);
+  } else {
+    hldr.Prepare("UPDATE vyrt_workspaces SET name = ? WHERE id = ?", false);
+    hldr.BindStr(name);
+  }
+  hldr.BindId(&wkspId);
+  return hldr.Execute();
+}
+
+// ---------------------------------------------------------------- later operations
+
+bool StoreSQL::InsertOper(Operation*, const char*) { return Unavailable("InsertOper"); }
+bool StoreSQL::InsertFldrs(const DVector<Fldr*>&) { return Unavailable("InsertFldrs"); }
+void StoreSQL::UpdateFldr(Fldr*) { Unavailable("UpdateFldr"); }
+bool StoreSQL::UpdateFldrs(const DVector<Fldr*>&) { return Unavailable("UpdateFldrs"); }
+void StoreSQL::RemoveFldrs(const DVector<int64_t>*) { Unavailable("RemoveFldrs"); }
+bool StoreSQL::InsertImgLayers(const DVector<ImgLayer*>*) { return Unavailable("InsertImgLayers"); }
+bool StoreSQL::LoadImgLayers(const DVector<Scene*>*) { return Unavailable("LoadImgLayers"); }
+bool StoreSQL::InsertThmLayers(const DVector<ThmLayer*>*) { return Unavailable("InsertThmLayers"); }
+bool StoreSQL::LoadThmLayers(const DVector<Scene*>*) { return Unavailable("LoadThmLayers"); }
+bool StoreSQL::UpdateAttrAliases(const DVector<ThmLayer*>*) { return Unavailable("UpdateAttrAliases"); }
+bool StoreSQL::InsertMetaDatas(const DVector<MetaData*>*) { return Unavailable("InsertMetaDatas"); }
+bool StoreSQL::LoadMetaDatas(const DVector<Scene*>*) { return Unavailable("LoadMetaDatas"); }
+bool StoreSQL::LoadMetaDataCnvrt(MetaData*) { return Unavailable("LoadMetaDataCnvrt"); }
+bool StoreSQL::InsertScenes(const DVector<Scene*>&) { return Unavailable("InsertScenes"); }
+bool StoreSQL::InsertPrjcts(const DVector<Project*>*) { return Unavailable("InsertPrjcts"); }
+bool StoreSQL::LoadPrjct(int64_t, const char*, int64_t, bool, Project*, ObjCache*) {
+  return Unavailable("LoadPrjct");
+}
+bool StoreSQL::RemovePrjcts(const int64_t*, int) { return Unavailable("RemovePrjcts"); }
+bool StoreSQL::RestorePrjcts(const int64_t*, int) { return Unavailable("RestorePrjcts"); }
+bool StoreSQL::UpdateAutoPrjcts() { return Unavailable("UpdateAutoPrjcts"); }
+void StoreSQL::RenamePrjctPaths(const char*, const char*) { Unavailable("RenamePrjctPaths"); }
+bool StoreSQL::InsertCurrPrjctVers(const DVector<Project*>&) { return Unavailable("InsertCurrPrjctVers"); }
+bool StoreSQL::InsertPrjctVers(const DVector<int64_t>&, const char*) { return Unavailable("InsertPrjctVers"); }
+bool StoreSQL::RollbackPrjctVers(const int64_t*, const int64_t*, int, bool) {
+  return Unavailable("RollbackPrjctVers");
+}
+bool StoreSQL::InsertExportSpecs(const DVector<ExportSpec*>&) { return Unavailable("InsertExportSpecs"); }
+bool StoreSQL::LoadExportItems(const DVector<ExportSpec*>&) { return Unavailable("LoadExportItems"); }
+bool StoreSQL::SetExportItemsLoaded(const int64_t*, const char*, int, int) {
+  return Unavailable("SetExportItemsLoaded");
+}
+bool StoreSQL::UpdateWkspExportItemsLoaded(int64_t) { return Unavailable("UpdateWkspExportItemsLoaded"); }
+bool StoreSQL::InsertAutoPrjcts(const int64_t*, const int64_t*, int) { return Unavailable("InsertAutoPrjcts"); }
+bool StoreSQL::FindOrInsertSeries(const char*, int, const int64_t*, int64_t*, int) {
+  return Unavailable("FindOrInsertSeries");
+}
+bool StoreSQL::FindOrInsertStatType(const char*, int, const int64_t*, int64_t*, int) {
+  return Unavailable("FindOrInsertStatType");
+}
+bool StoreSQL::FindOrInsertClss(const char*, int, const int64_t*, int64_t*, int) {
+  return Unavailable("FindOrInsertClss");
+}
+bool StoreSQL::FindOrInsertObjLvl(const char*, int, const int64_t*, int64_t*, int) {
+  return Unavailable("FindOrInsertObjLvl");
+}
+bool StoreSQL::InsertImgObjs(const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int*, const int*,
+                             const int64_t*, int) {
+  return Unavailable("InsertImgObjs");
+}
+bool StoreSQL::InsertStatDataReal(const int64_t*, const int64_t*, const int64_t*, const double*, int) {
+  return Unavailable("InsertStatDataReal");
+}
+bool StoreSQL::InsertStatDataText(const int64_t*, const int64_t*, const int64_t*, const char* const*, int) {
+  return Unavailable("InsertStatDataText");
+}
+bool StoreSQL::RemovePrjctStats(const int64_t*, int) { return Unavailable("RemovePrjctStats"); }
+bool StoreSQL::LoadStatType(int64_t, DString*, int64_t*) { return Unavailable("LoadStatType"); }
+bool StoreSQL::LoadPrjctStatValues(int64_t, DMap<int64_t, DString>*) { return Unavailable("LoadPrjctStatValues"); }
+int64_t StoreSQL::FindOrInsertRun(int64_t, const char*) {
+  Unavailable("FindOrInsertRun");
+  return 0;
+}
+bool StoreSQL::RenameRun(int64_t, const char*) { return Unavailable("RenameRun"); }
+bool StoreSQL::RemoveRuns(const int64_t*, int) { return Unavailable("RemoveRuns"); }
+int64_t StoreSQL::InsertRuleset(const char*, int) {
+  Unavailable("InsertRuleset");
+  return 0;
+}
+bool StoreSQL::RenameRuleset(int64_t, const char*) { return Unavailable("RenameRuleset"); }
+bool StoreSQL::RemoveRulesets(const int64_t*, int) { return Unavailable("RemoveRulesets"); }
+int64_t StoreSQL::InsertRulesetVer(int64_t, const char*, const char*, const char*) {
+  Unavailable("InsertRulesetVer");
+  return 0;
+}
+bool StoreSQL::LoadRulesetContent(int64_t, DString*) { return Unavailable("LoadRulesetContent"); }
+void StoreSQL::GetImgLayerFiles(DVectorSafe<DString>*, int64_t, const char*) { Unavailable("GetImgLayerFiles"); }
+void StoreSQL::GetMetaDataFiles(DVectorSafe<DString>*, int64_t, const char*) { Unavailable("GetMetaDataFiles"); }

@@ -1,0 +1,4 @@
+// Operation: the current workspace operation.
+#include "store/model/Operation.h"
+
+Operation* Operation::pCurr = nullptr;

@@ -102,41 +102,30 @@ void QueryExecItr::Next() {
 
 // The numeric reads hand out a reference into the column, grown with zeros to
 // the current row; a column of another type gives a reference to 0.
-const int& QueryExecItr::NextI32() {
-  ++iCol;
-  DVector<int>& col = result.GetColI32(iCol);
-  int row = iRow < 0 ? 0 : iRow;
-  if (result.GetColType(iCol) != QueryResult::eColI32) {
-    static int zero;
-    zero = 0;
+template <class T>
+const T& QueryExecItr::NextNum(DVector<T>& col, bool typed) {
+  if (!typed) {
+    static T zero;
+    zero = T();
     return zero;
   }
-  return col.AtGrow(row);
+  return col.AtGrow(iRow < 0 ? 0 : iRow);
+}
+
+const int& QueryExecItr::NextI32() {
+  ++iCol;
+  return NextNum(result.GetColI32(iCol), result.GetColType(iCol) == QueryResult::eColI32);
 }
 
 const int64_t& QueryExecItr::NextI64() {
   ++iCol;
-  DVector<int64_t>& col = result.GetColI64(iCol);
-  int row = iRow < 0 ? 0 : iRow;
   int type = result.GetColType(iCol);
-  if (type != QueryResult::eColI64 && type != QueryResult::eColKey) {
-    static int64_t zero;
-    zero = 0;
-    return zero;
-  }
-  return col.AtGrow(row);
+  return NextNum(result.GetColI64(iCol), type == QueryResult::eColI64 || type == QueryResult::eColKey);
 }
 
 const double& QueryExecItr::NextDbl() {
   ++iCol;
-  DVector<double>& col = result.GetColDbl(iCol);
-  int row = iRow < 0 ? 0 : iRow;
-  if (result.GetColType(iCol) != QueryResult::eColDbl) {
-    static double zero;
-    zero = 0.0;
-    return zero;
-  }
-  return col.AtGrow(row);
+  return NextNum(result.GetColDbl(iCol), result.GetColType(iCol) == QueryResult::eColDbl);
 }
 
 const char* QueryExecItr::NextStr() {

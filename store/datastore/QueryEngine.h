@@ -103,6 +103,9 @@ public:
   const Query& GetQuery() const { return query; }
 
 private:
+  template <class T>
+  const T& NextNum(DVector<T>& col, bool typed);
+
   Query query;
   QueryEngine* pEngine;
   QueryCursor* pCursor = nullptr;

@@ -186,6 +186,7 @@ private:
   bool SaveInfoTree(const char* deleteSql, const int64_t* deleteIds, int deleteCount, const char* insertSql,
                     const char* seq, const int64_t* keys, int keyCount, const InfoTree* tree);
   bool CheckInfoType(const char* type);
+  bool ReadOwnerInfoTree(const char* const* sql, int64_t ownerId, int64_t verId, InfoTree* tree);
 
   DMap<int, DVector<const Relation*>> mRelations;
 };

@@ -183,38 +183,40 @@ bool StoreSQL::LoadRunInfoTree(int64_t runId, InfoTree* tree) {
   return ReadInfoRows(hldr, tree);
 }
 
-bool StoreSQL::ReadPrjctInfoTree(int64_t prjctId, int64_t verId, InfoTree* tree) {
+namespace {
+
+// The owner's own rows (version id 0) or the rows of one of its versions.
+const char* const kPrjctInfoSql[2] = {
+    "SELECT id, parent_id, info_type, value_text FROM vyrt_project_info WHERE project_ver_id IS NULL AND project_id = ?",
+    "SELECT id, parent_id, info_type, value_text FROM vyrt_project_info WHERE project_ver_id = ? AND project_id = "
+    "(SELECT project_id FROM vyrt_project_vers WHERE id = ?)"};
+const char* const kRulesetInfoSql[2] = {
+    "SELECT id, parent_id, info_type, value_text FROM vyrt_ruleset_info WHERE ruleset_ver_id IS NULL AND ruleset_id = "
+    "? ORDER BY id",
+    "SELECT id, parent_id, info_type, value_text FROM vyrt_ruleset_info WHERE ruleset_ver_id = ? AND ruleset_id = "
+    "(SELECT ruleset_id FROM vyrt_ruleset_vers WHERE id = ?) ORDER BY id"};
+
+} // namespace
+
+bool StoreSQL::ReadOwnerInfoTree(const char* const* sql, int64_t ownerId, int64_t verId, InfoTree* tree) {
   DSqlStmtHldr hldr(pStmt);
   if (verId != 0) {
-    hldr.Prepare("SELECT id, parent_id, info_type, value_text FROM vyrt_project_info WHERE project_ver_id = ? AND "
-                 "project_id = (SELECT project_id FROM vyrt_project_vers WHERE id = ?)",
-                 false);
+    hldr.Prepare(sql[1], false);
     hldr.BindId(&verId);
     hldr.BindId(&verId);
   } else {
-    hldr.Prepare("SELECT id, parent_id, info_type, value_text FROM vyrt_project_info WHERE project_ver_id IS NULL AND "
-                 "project_id = ?",
-                 false);
-    hldr.BindId(&prjctId);
+    hldr.Prepare(sql[0], false);
+    hldr.BindId(&ownerId);
   }
   return ReadInfoRows(hldr, tree);
 }
 
+bool StoreSQL::ReadPrjctInfoTree(int64_t prjctId, int64_t verId, InfoTree* tree) {
+  return ReadOwnerInfoTree(kPrjctInfoSql, prjctId, verId, tree);
+}
+
 bool StoreSQL::ReadRulesetInfoTree(int64_t rlstId, int64_t verId, InfoTree* tree) {
-  DSqlStmtHldr hldr(pStmt);
-  if (verId != 0) {
-    hldr.Prepare("SELECT id, parent_id, info_type, value_text FROM vyrt_ruleset_info WHERE ruleset_ver_id = ? AND "
-                 "ruleset_id = (SELECT ruleset_id FROM vyrt_ruleset_vers WHERE id = ?) ORDER BY id",
-                 false);
-    hldr.BindId(&verId);
-    hldr.BindId(&verId);
-  } else {
-    hldr.Prepare("SELECT id, parent_id, info_type, value_text FROM vyrt_ruleset_info WHERE ruleset_ver_id IS NULL AND "
-                 "ruleset_id = ? ORDER BY id",
-                 false);
-    hldr.BindId(&rlstId);
-  }
-  return ReadInfoRows(hldr, tree);
+  return ReadOwnerInfoTree(kRulesetInfoSql, rlstId, verId, tree);
 }
 
 bool StoreSQL::LoadPrjctInfoTree(int64_t prjctId, InfoTree* tree) { return ReadPrjctInfoTree(prjctId, 0, tree); }

@@ -6,6 +6,8 @@
 #include "store/model/GeoInfo.h"
 #include "store/workspace/WkspImpl.h"
 
+#include "store/datastore/tests/StoreTestRows.h"
+
 #include "found/sql/SQLite.h"
 #include "testsupport/TestSupport.h"
 
@@ -18,24 +20,7 @@ namespace {
 class InfoFixture : public ::testing::Test {
 protected:
   InfoFixture() : store((dir / "I.vpj").c_str(), true) {}
-  std::vector<std::string> Rows(const char* sql) {
-    std::vector<std::string> rows;
-    SQLite& db = store.GetSQLite();
-    db.Init();
-    if (db.Prepare(sql) && db.Execute()) {
-      db.SetFetchSize(0);
-      while (db.FetchData() > 0) {
-        std::string row;
-        for (int c = 0; c < db.GetColNum(); ++c) {
-          const char* text = db.GetStr(c, nullptr);
-          row += (c ? "|" : "") + std::string(text ? text : "NULL");
-        }
-        rows.push_back(row);
-      }
-    }
-    db.Free();
-    return rows;
-  }
+  std::vector<std::string> Rows(const char* sql) { return QueryRows(store.GetSQLite(), sql); }
   // "type=value{children}" of every root, in order.
   static std::string Dump(const InfoNode* node) {
     std::string s = std::string(node->GetName().GetStr()) + "=" + (node->HasText() ? node->GetText() : "~");
@@ -70,7 +55,9 @@ TEST(InfoNodeValue, WrittenAndReadBack) {
   for (auto& c : cases) {
     DString text;
     EXPECT_EQ(c.node->GetValueText(&text), c.text != nullptr) << c.node->GetName().GetStr();
-    if (c.text) EXPECT_STREQ(text.GetStr(), c.text);
+    if (c.text) {
+      EXPECT_STREQ(text.GetStr(), c.text);
+    }
     delete c.node;
   }
   InfoNode* read = InfoNode::FromRow("x", "12abc");

@@ -4,6 +4,8 @@
 #include "store/datastore/StoreConn.h"
 #include "store/datastore/StoreSQLite.h"
 
+#include "store/datastore/tests/StoreTestRows.h"
+
 #include "found/os/DOs.h"
 #include "testsupport/MsgCapture.h"
 #include "testsupport/TestSupport.h"
@@ -82,14 +84,11 @@ private:
 std::vector<std::string> LockRows() {
   auto* store = dynamic_cast<StoreSQLite*>(StoreConn::Instance()->GetStore());
   std::vector<std::string> rows;
-  SQLite& db = store->GetSQLite();
-  db.Init();
-  if (db.Prepare("SELECT type, process_id FROM vyrt_locks ORDER BY type, process_id") && db.Execute()) {
-    db.SetFetchSize(0);
-    while (db.FetchData() > 0) rows.push_back(std::string(db.GetStr(0, nullptr)) + " " + std::to_string(db.GetI32(1, 0)));
+  for (const std::string& row : QueryRows(store->GetSQLite(), "SELECT type, process_id FROM vyrt_locks ORDER BY type, process_id")) {
+    std::string text = row;
+    text[text.find('|')] = ' ';
+    rows.push_back(text);
   }
-  db.Free();
-  db.Commit();
   return rows;
 }
 

@@ -4,6 +4,8 @@
 #include "store/datastore/StoreConn.h"
 #include "store/datastore/StoreSQLite.h"
 
+#include "store/datastore/tests/StoreTestRows.h"
+
 #include "found/file/DFile.h"
 #include "found/sql/SQLite.h"
 #include "testsupport/TestSupport.h"
@@ -17,23 +19,8 @@ namespace {
 // Answers of one query on a connection of its own; only for files that no store has open.
 std::vector<std::string> Rows(const std::string& path, const char* sql) {
   SQLite db;
-  std::vector<std::string> rows;
-  if (!db.OpenDB(path.c_str())) return rows;
-  db.Init();
-  if (db.Prepare(sql) && db.Execute()) {
-    db.SetFetchSize(0);
-    while (db.FetchData() > 0) {
-      std::string row;
-      for (int c = 0; c < db.GetColNum(); ++c) {
-        const char* text = db.GetStr(c, nullptr);
-        row += (c ? "|" : "") + std::string(text ? text : "NULL");
-      }
-      rows.push_back(row);
-    }
-  }
-  db.Free();
-  db.Commit();
-  return rows;
+  if (!db.OpenDB(path.c_str())) return {};
+  return QueryRows(db, sql);
 }
 
 void Exec(const std::string& path, const char* sql) {

@@ -47,43 +47,17 @@ void DeleteBlocks(MemMngrBlock* block) {
 
 } // namespace
 
-// ---- MemMngrRcycl32 ----
+// ---- MemMngrFreeList ----
 
-MemMngrRcycl32::MemMngrRcycl32(int objSize) {
-  if (objSize != 0) Init(objSize);
+void MemMngrFreeList::SetCellSize(int words) {
+  iCellSize = words;
+  iCellsPerBlock = words > 0 ? kBlockWords / words : 0;
 }
 
-MemMngrRcycl32& MemMngrRcycl32::operator=(MemMngrRcycl32&& other) noexcept {
-  if (this != &other) {
-    Clear();
-    Take(other);
-  }
-  return *this;
-}
-
-void MemMngrRcycl32::Take(MemMngrRcycl32& other) {
-  pFree = other.pFree;
-  pNextCell = other.pNextCell;
-  pLastCell = other.pLastCell;
-  pBlocks = other.pBlocks;
-  iCellSize = other.iCellSize;
-  iCellsPerBlock = other.iCellsPerBlock;
-  iNumAlloc = other.iNumAlloc;
-  iNumBlocks = other.iNumBlocks;
-  other.pFree = other.pNextCell = other.pLastCell = nullptr;
-  other.pBlocks = nullptr;
-  other.iNumAlloc = 0;
-  other.iNumBlocks = 0;
-}
-
-void MemMngrRcycl32::Init(int objSize) {
-  iCellSize = CellWords(objSize) + 1;
-  iCellsPerBlock = kBlockWords / iCellSize;
-}
-
-void MemMngrRcycl32::AddBlock() {
+void MemMngrFreeList::PushBlock(bool zero) {
   MemMngrBlock* block = NewBlock();
-  if (!block->mem.IsMapped()) memset(block->mem.GetData(), 0, kBlockBytes);
+  // A fresh mapped file is zeros already.
+  if (zero && !block->mem.IsMapped()) memset(block->mem.GetData(), 0, kBlockBytes);
   block->pNext = pBlocks;
   pBlocks = block;
   ++iNumBlocks;
@@ -91,15 +65,69 @@ void MemMngrRcycl32::AddBlock() {
   pLastCell = pNextCell + static_cast<size_t>(iCellsPerBlock - 1) * iCellSize;
 }
 
-void* MemMngrRcycl32::Alloc() {
+uint32_t* MemMngrFreeList::TakeCell(bool zeroBlocks) {
   uint32_t* cell = pFree;
   if (cell) {
     pFree = NextLink(cell);
-  } else {
-    if (!pNextCell) AddBlock();
-    cell = pNextCell;
-    pNextCell = cell == pLastCell ? nullptr : cell + iCellSize;
+    return cell;
   }
+  if (!pNextCell) PushBlock(zeroBlocks);
+  cell = pNextCell;
+  pNextCell = cell == pLastCell ? nullptr : cell + iCellSize;
+  return cell;
+}
+
+void MemMngrFreeList::PushFree(uint32_t* cell) {
+  SetLink(cell, pFree);
+  pFree = cell;
+}
+
+void MemMngrFreeList::FreeBlocks() {
+  DeleteBlocks(pBlocks);
+  pBlocks = nullptr;
+  pFree = pNextCell = pLastCell = nullptr;
+  iNumBlocks = 0;
+}
+
+void MemMngrFreeList::TakeFrom(MemMngrFreeList& other) {
+  pFree = other.pFree;
+  pNextCell = other.pNextCell;
+  pLastCell = other.pLastCell;
+  pBlocks = other.pBlocks;
+  iCellSize = other.iCellSize;
+  iCellsPerBlock = other.iCellsPerBlock;
+  iNumBlocks = other.iNumBlocks;
+  other.pFree = other.pNextCell = other.pLastCell = nullptr;
+  other.pBlocks = nullptr;
+  other.iNumBlocks = 0;
+}
+
+// ---- MemMngrRcycl32 ----
+
+MemMngrRcycl32::MemMngrRcycl32(int objSize) {
+  if (objSize != 0) Init(objSize);
+}
+
+MemMngrRcycl32::MemMngrRcycl32(MemMngrRcycl32&& other) noexcept {
+  TakeFrom(other);
+  iNumAlloc = other.iNumAlloc;
+  other.iNumAlloc = 0;
+}
+
+MemMngrRcycl32& MemMngrRcycl32::operator=(MemMngrRcycl32&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    TakeFrom(other);
+    iNumAlloc = other.iNumAlloc;
+    other.iNumAlloc = 0;
+  }
+  return *this;
+}
+
+void MemMngrRcycl32::Init(int objSize) { SetCellSize(CellWords(objSize) + 1); }
+
+void* MemMngrRcycl32::Alloc() {
+  uint32_t* cell = TakeCell(true);
   *cell = 3;
   ++iNumAlloc;
   return cell + 1;
@@ -111,8 +139,7 @@ void MemMngrRcycl32::Free(void* obj) {
   --iNumAlloc;
   memset(obj, kFreedByte, static_cast<size_t>(iCellSize - 1) * 4);
   *cell &= ~1u;
-  SetLink(cell, pFree);
-  pFree = cell;
+  PushFree(cell);
   if (iNumAlloc == 0 && iNumBlocks > 1) Clear();
 }
 
@@ -120,11 +147,8 @@ void MemMngrRcycl32::Clear() {
   if (iNumAlloc != 0)
     Report::UserNotificationEnforced("MM201: Destroying MemMngrRcycl32 with %d allocated Objects !!!",
                                      static_cast<int>(iNumAlloc));
-  DeleteBlocks(pBlocks);
-  pBlocks = nullptr;
-  pFree = pNextCell = pLastCell = nullptr;
+  FreeBlocks();
   iNumAlloc = 0;
-  iNumBlocks = 0;
 }
 
 // ---- MemMngrCmpct32Base ----
@@ -246,30 +270,7 @@ MemMngrDataCntnr MemMngrDataCntnr::s_aPools[kNumPools] = {
 
 void MemMngrDataCntnr::Init(int size) {
   iCntnrSize = static_cast<unsigned>(size);
-  iCellSize = static_cast<unsigned>(CellWords(size));
-  iCellsPerBlock = iCellSize ? kBlockWords / static_cast<int>(iCellSize) : 0;
-}
-
-void MemMngrDataCntnr::AddBlock() {
-  MemMngrBlock* block = NewBlock();
-  block->pNext = pBlocks;
-  pBlocks = block;
-  ++iNumBlocks;
-  pNextCell = block->GetFrstCell();
-  pLastCell = pNextCell + static_cast<size_t>(iCellsPerBlock - 1) * iCellSize;
-}
-
-void* MemMngrDataCntnr::Alloc() {
-  uint32_t* cell = pFree;
-  if (cell) {
-    pFree = NextLink(cell);
-  } else {
-    if (!pNextCell) AddBlock();
-    cell = pNextCell;
-    pNextCell = cell == pLastCell ? nullptr : cell + iCellSize;
-  }
-  ++iNumAlloc;
-  return cell;
+  SetCellSize(CellWords(size));
 }
 
 void MemMngrDataCntnr::Free(void* cntnr) {
@@ -278,17 +279,13 @@ void MemMngrDataCntnr::Free(void* cntnr) {
   --iNumAlloc;
   memset(cell, kFreedByte, static_cast<size_t>(iCellSize) * 4);
   cell[2] = kFreeType;
-  SetLink(cell, pFree);
-  pFree = cell;
+  PushFree(cell);
   if (iNumAlloc == 0 && iNumBlocks >= 2) Compact();
 }
 
 void MemMngrDataCntnr::Compact() {
   if (iNumAlloc == 0) {
-    DeleteBlocks(pBlocks);
-    pBlocks = nullptr;
-    pFree = pNextCell = pLastCell = nullptr;
-    iNumBlocks = 0;
+    FreeBlocks();
     return;
   }
   const int64_t cells = iCellsPerBlock;
@@ -326,11 +323,8 @@ void MemMngrDataCntnr::Compact() {
 void MemMngrDataCntnr::Clear() {
   if (iNumAlloc != 0)
     Report::UserNotificationEnforced("MM201: Destroying MemMngrDataCntnr with %d allocated Objects !!!", iNumAlloc);
-  DeleteBlocks(pBlocks);
-  pBlocks = nullptr;
-  pFree = pNextCell = pLastCell = nullptr;
+  FreeBlocks();
   iNumAlloc = 0;
-  iNumBlocks = 0;
 }
 
 int GetUsedDynObjMem() {

@@ -15,14 +15,50 @@ struct MemMngrBlock {
   uint32_t* GetFrstCell() const { return static_cast<uint32_t*>(mem.GetData()); }
 };
 
+// Cells handed out from a free list first, else in order from the newest block;
+// the part shared by the recycling and the data-container pools.
+class MemMngrFreeList {
+public:
+  MemMngrFreeList(const MemMngrFreeList&) = delete;
+  MemMngrFreeList& operator=(const MemMngrFreeList&) = delete;
+
+  int GetCellSize() const { return iCellSize; }
+  int GetCellsPerBlock() const { return iCellsPerBlock; }
+  int GetNumBlocks() const { return iNumBlocks; }
+  MemMngrBlock* GetFrstBlock() const { return pBlocks; }
+
+protected:
+  MemMngrFreeList() = default;
+  ~MemMngrFreeList() { FreeBlocks(); }
+
+  void SetCellSize(int words);
+  // A new block at the head of the list, its first cell next; zeroed on request.
+  void PushBlock(bool zero);
+  // The head of the free list, else the next fresh cell (a new block first when
+  // there is none).
+  uint32_t* TakeCell(bool zeroBlocks);
+  // Links the cell at the head of the free list (through its first 8 bytes).
+  void PushFree(uint32_t* cell);
+  // Every block freed; lists and cursors empty.
+  void FreeBlocks();
+  // Takes over the other's lists, cursors, sizes and counts; the other is left empty.
+  void TakeFrom(MemMngrFreeList& other);
+
+  uint32_t* pFree = nullptr;     // a free cell's first 8 bytes link to the next
+  uint32_t* pNextCell = nullptr; // next fresh cell of the newest block; null when used up
+  uint32_t* pLastCell = nullptr;
+  MemMngrBlock* pBlocks = nullptr; // newest first
+  int iCellSize = 0;               // words
+  int iCellsPerBlock = 0;
+  int iNumBlocks = 0;
+};
+
 // Cells are a header word (bit 0 in use, bit 1 recycling pool) followed by the
 // object; the object address is the cell + 4 bytes.
-class MemMngrRcycl32 {
+class MemMngrRcycl32 : public MemMngrFreeList {
 public:
   explicit MemMngrRcycl32(int objSize = 0);
-  MemMngrRcycl32(const MemMngrRcycl32&) = delete;
-  MemMngrRcycl32& operator=(const MemMngrRcycl32&) = delete;
-  MemMngrRcycl32(MemMngrRcycl32&& other) noexcept { Take(other); }
+  MemMngrRcycl32(MemMngrRcycl32&& other) noexcept;
   MemMngrRcycl32& operator=(MemMngrRcycl32&& other) noexcept;
   ~MemMngrRcycl32() { Clear(); }
 
@@ -32,27 +68,14 @@ public:
   // Overwrites the object with 0xAF and recycles the cell; gives every block back
   // when the last object of a pool of several blocks goes.
   void Free(void* obj);
-  void AddBlock();
+  void AddBlock() { PushBlock(true); }
   // Notifies "MM201" for objects still allocated, then frees every block.
   void Clear();
 
-  int GetCellSize() const { return iCellSize; }
-  int GetCellsPerBlock() const { return iCellsPerBlock; }
   unsigned GetNumAlloc() const { return iNumAlloc; }
-  int GetNumBlocks() const { return iNumBlocks; }
-  MemMngrBlock* GetFrstBlock() const { return pBlocks; }
 
 private:
-  void Take(MemMngrRcycl32& other);
-
-  uint32_t* pFree = nullptr;     // a free cell's first 8 bytes link to the next
-  uint32_t* pNextCell = nullptr; // next fresh cell of the newest block; null when used up
-  uint32_t* pLastCell = nullptr;
-  MemMngrBlock* pBlocks = nullptr; // newest first
-  int iCellSize = 0;               // words, header included
-  int iCellsPerBlock = 0;
   unsigned iNumAlloc = 0;
-  int iNumBlocks = 0;
 };
 
 // Base of the compacting pools MemMngrCmpct32<T>: live cells have header 1,
@@ -110,32 +133,31 @@ protected:
   uint32_t* pSpare = nullptr;
 };
 
-// Pool of data containers of one size. A container starts with its link (8 bytes)
-// and its type word; a free cell has type word -1 and 0xAF bytes elsewhere.
-class MemMngrDataCntnr {
+// Pool of data containers of one size (cells without header). A container starts
+// with its link (8 bytes) and its type word; a free cell has type word -1 and
+// 0xAF bytes elsewhere.
+class MemMngrDataCntnr : public MemMngrFreeList {
 public:
   static constexpr int kNumPools = 11;
 
   MemMngrDataCntnr() = default;
   explicit MemMngrDataCntnr(int size) { Init(size); }
-  MemMngrDataCntnr(const MemMngrDataCntnr&) = delete;
-  MemMngrDataCntnr& operator=(const MemMngrDataCntnr&) = delete;
   ~MemMngrDataCntnr() { Clear(); }
 
   void Init(int size);
   // A container, not cleared.
-  void* Alloc();
+  void* Alloc() {
+    ++iNumAlloc;
+    return TakeCell(false);
+  }
   void Free(void* cntnr);
-  void AddBlock();
+  void AddBlock() { PushBlock(false); }
   // Gives back blocks without containers once more than three blocks' worth of cells are free.
   void Compact();
   void Clear();
 
   unsigned GetCntnrSize() const { return iCntnrSize; }
-  unsigned GetCellSize() const { return iCellSize; }
-  int GetCellsPerBlock() const { return iCellsPerBlock; }
   int GetNumAlloc() const { return iNumAlloc; }
-  int GetNumBlocks() const { return iNumBlocks; }
   int GetAllocKB() const { return iNumBlocks * 4096; }
   int GetUsedKB() const { return static_cast<int>(static_cast<int64_t>(iNumAlloc) * iCellSize / 256); }
 
@@ -145,14 +167,7 @@ public:
 private:
   static MemMngrDataCntnr s_aPools[kNumPools];
 
-  uint32_t* pFree = nullptr;
-  uint32_t* pNextCell = nullptr;
-  uint32_t* pLastCell = nullptr;
-  MemMngrBlock* pBlocks = nullptr; // newest first
-  unsigned iCellSize = 0;          // words, no header
-  int iCellsPerBlock = 0;
   int iNumAlloc = 0;
-  int iNumBlocks = 0;
   unsigned iCntnrSize = 0;
 };
 

@@ -39,7 +39,7 @@ TEST(MemMngrPool, CellLayout) {
   EXPECT_EQ(cmpct.GetCellsPerBlock(), 262144);
   MemMngrDataCntnr cntnr;
   cntnr.Init(10);
-  EXPECT_EQ(cntnr.GetCellSize(), 3u);
+  EXPECT_EQ(cntnr.GetCellSize(), 3);
   EXPECT_EQ(cntnr.GetCellsPerBlock(), 349525);
 
   // The static pools, in their order of sizes.

@@ -108,6 +108,10 @@ bool mmInit() {
 
 void mmExit() { mmGetCacheMngr().Destroy(); }
 
+void FreeCache() { mmGetCacheMngr().FreeAll(); }
+
+void FreeMinimalMem() { mmGetCacheMngr().FreeMinimalMem(); }
+
 // ---- MappedMem ----
 
 bool MappedMem::Alloc(int size, bool freeFirst) {

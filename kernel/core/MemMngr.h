@@ -29,6 +29,9 @@ bool mmSetTempFileDir(const DString& folder, bool persist);
 DString GetMMTempFileName();
 // The process-wide page cache, built on first call.
 CacheMngr& mmGetCacheMngr();
+// Release every page of the process-wide cache / trim it to its free-RAM threshold.
+void FreeCache();
+void FreeMinimalMem();
 
 // A block of memory: a mapped temporary file while the cache maps files, else
 // heap memory aligned for unbuffered transfers. The kind is fixed at allocation.

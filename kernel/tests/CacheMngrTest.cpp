@@ -133,6 +133,11 @@ TEST_F(CacheTest, ReleaseAgainstPageLimit) {
   cache.ReleasePage(c, false);
   EXPECT_TRUE(cache.FreePages(-1));
   EXPECT_EQ(cache.GetNumFreePages(), 0);
+
+  cache.GetPage(&user);
+  FreeCache();
+  EXPECT_EQ(cache.GetNumUsedPages(), 0);
+  EXPECT_EQ(cache.GetNumFreePages(), 0);
 }
 
 TEST_F(CacheTest, TakesLeastRecentlyUsedPageWhenMemoryIsShort) {
@@ -189,6 +194,25 @@ TEST_F(CacheTest, EveryUsedPagePinnedGivesNewPage) {
   EXPECT_EQ(cache.GetNumUsedPages(), 33);
   EXPECT_TRUE(a.outs.empty());
   for (CachePage* page : pages) cache.UnlockPage(page);
+}
+
+TEST_F(CacheTest, TrimmingStopsAtThirtyTwoPages) {
+  cache.SetMinFreeRAM(0); // plenty of memory: every request makes a page
+  cache.SetMaxAlloc(0, 100);
+  std::vector<CachePage*> pages;
+  for (int i = 0; i < 36; ++i) pages.push_back(cache.GetPage(&a));
+  cache.ReleasePage(pages[35], false);
+  cache.ReleasePage(pages[34], false);
+  a.outs.clear();
+
+  cache.SetMinFreeRAM(1 << 30);
+  FreeMinimalMem(); // the free pages first, then the least recently used ones
+  EXPECT_EQ(cache.GetNumFreePages(), 0);
+  EXPECT_EQ(cache.GetNumUsedPages(), 32);
+  ASSERT_EQ(a.outs.size(), 2u);
+  EXPECT_EQ(a.outs[0].page, pages[0]);
+  EXPECT_TRUE(a.outs[0].write);
+  EXPECT_EQ(a.outs[1].page, pages[1]);
 }
 
 TEST_F(CacheTest, FreePagesForceWritesUsedPagesBack) {

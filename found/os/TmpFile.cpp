@@ -115,12 +115,14 @@ bool Transfer(int fd, Ptr data, int count, unsigned* done, Io io) {
   while (total < static_cast<size_t>(count)) {
     ssize_t n = io(fd, data + total, static_cast<size_t>(count) - total);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      int flags = ::fcntl(fd, F_GETFL);
-      if (errno == EINVAL && !retried && flags >= 0 && (flags & O_DIRECT)) {
+      int code = errno;
+      if (code == EINTR) continue;
+      int flags = code == EINVAL && !retried ? ::fcntl(fd, F_GETFL) : -1;
+      if (flags >= 0 && (flags & O_DIRECT)) {
         retried = true;
         if (::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0) continue;
       }
+      errno = code;
       if (done) *done = static_cast<unsigned>(total);
       return false;
     }

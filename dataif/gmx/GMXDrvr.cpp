@@ -106,7 +106,7 @@ void* GMXDrvr::CreateFile(const char* path, GMXGeomType type, const char* projec
   }
   if (!handle) return nullptr;
   DString marker = NoCacheMarker(path);
-  DirCreate(StripFile(marker).GetStr()); // an existing folder is fine
+  MakeDir(StripFile(marker).GetStr()); // an existing folder is fine
   if (FILE* f = std::fopen(marker.GetStr(), "wb")) std::fclose(f);
   return handle;
 }

@@ -71,7 +71,7 @@ void ReplaceIds(std::vector<std::string> ids) {
 
 std::string ResolveHost(const std::string& host) {
   if (host.empty()) return std::string();
-  return GetHostIPAddr(host.c_str()).GetStr();
+  return GetHostAddr(host.c_str()).GetStr();
 }
 
 std::string OwnHostName() {

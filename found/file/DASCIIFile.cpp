@@ -28,11 +28,11 @@ bool DASCIIFile::Load() {
   std::free(pContent);
   pContent = nullptr;
   std::fseek(pStream, 0, SEEK_END);
-  int64_t size = GetFilePos(pStream);
+  int64_t size = GetStreamPos(pStream);
   if (size < 0) size = 0;
   char* block = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
   if (!block) return false;
-  SetFilePos(pStream, 0);
+  SetStreamPos(pStream, 0);
   size_t got = std::fread(block, 1, static_cast<size_t>(size), pStream);
   block[got] = 0;
   pContent = block;

@@ -35,7 +35,7 @@ bool CopyEntries(const char* from, const char* to, bool recursive, bool copyFile
     if (GetFileIdentity(source, id) && id == top) continue;
     if (entry.bDir && !entry.bLink) {
       if (recursive && result) {
-        result = DirCreate(target) == 0;
+        result = MakeDir(target) == 0;
         if (result) result = CopyEntries(source, target, true, copyFiles, top);
       }
       continue;
@@ -72,7 +72,7 @@ void RmDirRcrsv(const char* path) {
 
 bool CopyDir(const char* from, const char* to, bool recursive, bool copyFiles) {
   if (!from || !*from || !to || !*to) return false;
-  if (DirCreate(to) != 0) return false;
+  if (MakeDir(to) != 0) return false;
   DFileIdentity top;
   GetFileIdentity(to, top);
   return CopyEntries(from, to, recursive, copyFiles, top);

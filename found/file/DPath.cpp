@@ -139,7 +139,7 @@ DString AccessErrorText(int errnum, unsigned osCode) {
 namespace {
 // Creates one folder; true when it is there afterwards. errnum receives the failure.
 bool CreateOne(const DString& path, int& errnum) {
-  if (DirCreate(path) == 0) return true;
+  if (MakeDir(path) == 0) return true;
   errnum = errno;
   // A file of that name is no folder.
   return errnum == EEXIST && IsDir(path);

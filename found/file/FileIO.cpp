@@ -91,11 +91,11 @@ void FileIO::SetTempFile(FILE* stream) {
   bTemp = true;
 }
 
-int64_t FileIO::GetFilePos() const { return pStream ? ::GetFilePos(pStream) : -1; }
+int64_t FileIO::GetFilePos() const { return pStream ? ::GetStreamPos(pStream) : -1; }
 
 bool FileIO::SetFilePos(int64_t position) {
   if (!pStream || position < 0) return false;
-  return ::SetFilePos(pStream, static_cast<uint64_t>(position));
+  return ::SetStreamPos(pStream, static_cast<uint64_t>(position));
 }
 
 bool FileIO::SkipBytes(int64_t count) {

@@ -1,7 +1,12 @@
 // Operating-system layer on Linux.
 #include "found/os/DOs.h"
 
+#include "found/cnfg/DSysCnfg.h"
+#include "found/os/DSysQuery.h"
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -55,7 +60,7 @@ DString ProductVersionOf(const char* resource) {
 
 // ---- processes and clocks ----
 
-void TerminateCurrentProcess(int exitCode) { _exit(exitCode); }
+void TerminateSelf(int exitCode) { _exit(exitCode); }
 
 int64_t GetEpochFileTime() {
   timespec ts{};
@@ -115,21 +120,38 @@ DString GetLastErrorText() {
 
 // ---- streams ----
 
-int64_t GetFilePos(FILE* stream) {
+int64_t GetStreamPos(FILE* stream) {
   if (!stream) return -1;
   return static_cast<int64_t>(ftello(stream));
 }
 
-bool SetFilePos(FILE* stream, uint64_t position) {
+bool SetStreamPos(FILE* stream, uint64_t position) {
   if (!stream) return false;
   return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
-FILE* OpenTmpStream(const char* path) {
-  if (!path) return nullptr;
-  int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+int OpenPrivateTmpFile(const char* path, int extraFlags) {
+  if (!path || !*path) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, 0600);
+  if (fd < 0) return -1;
+  // Only a regular file of our own is taken (an existing name may be anyone's).
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fchmod(fd, 0600);
   ::unlink(path);
+  return fd;
+}
+
+FILE* OpenTmpStream(const char* path) {
+  int fd = OpenPrivateTmpFile(path, O_TRUNC);
+  if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "w+b");
   if (!f) ::close(fd);
   return f;
@@ -143,7 +165,7 @@ int IsDir(const char* path) {
   return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-int DirCreate(const char* path) {
+int MakeDir(const char* path) {
   DString p(path);
   while (!p.IsEmpty()) {
     char last = p.GetAt(p.GetLength() - 1);
@@ -229,28 +251,49 @@ bool FileCopy(const char* from, const char* to) {
   return ok;
 }
 
+namespace {
+
+// Renames without ever replacing the target, in one step. Where the file system
+// has no such rename, a hard link (which fails on an existing name) stands in.
+bool RenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from, to) != 0) return false;
+  ::unlink(from);
+  return true;
+}
+
+} // namespace
+
 bool FileMove(const char* from, const char* to) {
   if (!from || !to) return false;
-  struct stat st {};
-  if (::lstat(to, &st) == 0) {
-    errno = EEXIST;
+  if (RenameNoReplace(from, to)) return true;
+  if (errno != EXDEV) return false;
+  // Another file system: a whole copy beside the target, then moved into place.
+  DString folder(to);
+  int slash = folder.ReverseFind('/');
+  folder = slash >= 0 ? folder.Left(slash + 1) : DString("./");
+  DString tmp = CreateTempFileName(folder.GetStr(), ".vyrmove");
+  if (tmp.IsEmpty()) return false;
+  bool ok = FileCopy(from, tmp.GetStr()) && RenameNoReplace(tmp.GetStr(), to);
+  int e = errno;
+  if (!ok) {
+    ::unlink(tmp.GetStr());
+    errno = e;
     return false;
   }
-  if (::rename(from, to) == 0) return true;
-  if (errno != EXDEV) return false;
-  if (!FileCopy(from, to)) return false;
   return ::unlink(from) == 0;
 }
 
 bool GetFileTimes(const char* path, int64_t* creation, int64_t* lastAccess, int64_t* lastWrite) {
-  struct stat st {};
-  if (!path || ::stat(path, &st) != 0) return false;
-  auto ft = [](const timespec& t) {
+  struct statx sx {};
+  if (!path || ::statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  auto ft = [](const statx_timestamp& t) {
     return static_cast<int64_t>(t.tv_sec) * 10000000LL + t.tv_nsec / 100 + 116444736000000000LL;
   };
-  if (creation) *creation = ft(st.st_ctim);
-  if (lastAccess) *lastAccess = ft(st.st_atim);
-  if (lastWrite) *lastWrite = ft(st.st_mtim);
+  if (creation) *creation = (sx.stx_mask & STATX_BTIME) ? ft(sx.stx_btime) : 0;
+  if (lastAccess) *lastAccess = ft(sx.stx_atime);
+  if (lastWrite) *lastWrite = ft(sx.stx_mtime);
   return true;
 }
 
@@ -295,7 +338,7 @@ DString GetCwd() {
 }
 
 DString CreateTempFileName(const char* folder, const char* prefix) {
-  DString dir = folder && *folder ? WithSlash(DString(folder)) : GetTempDir();
+  DString dir = folder && *folder ? WithSlash(DString(folder)) : GetSysTempDir();
   DString templ = dir + (prefix ? prefix : "") + "XXXXXX";
   int fd = ::mkstemp(templ.GetBuffer());
   if (fd < 0) return DString();
@@ -321,7 +364,7 @@ DString GetOSUserName() {
   return name;
 }
 
-DString GetTempDir() {
+DString GetSysTempDir() {
   const char* dir = std::getenv("TMPDIR");
   if (dir && *dir) return WithSlash(DString(dir));
   return DString("/tmp/");
@@ -338,12 +381,12 @@ DString GetAppDataDir(bool common) {
       dir = x;
     } else {
       const char* home = std::getenv("HOME");
-      if (!home || !*home) return GetTempDir();
+      if (!home || !*home) return GetSysTempDir();
       dir = DString(home, "/.local/share");
     }
   }
   if (!IsDir(dir)) MakeAllDirs(dir);
-  if (!IsDir(dir)) return GetTempDir();
+  if (!IsDir(dir)) return GetSysTempDir();
   return WithSlash(dir);
 }
 
@@ -407,10 +450,12 @@ DString GetFileProductVersion(const char* path) {
 
 DString GetEngineProductVersion() { return ProductVersionOf(VyrVersionResource); }
 
-DString GetRegisteredCompany() {
+DString GetRegisteredOrg() {
   const char* org = std::getenv("VYR_REGISTERED_ORG");
   return DString(org);
 }
+
+int GetServerClass(const char*) { return 0; }
 
 void* LoadDynLib(const char* path) {
   if (!path) return nullptr;
@@ -446,7 +491,7 @@ DString GetHostName() {
   return DString(buf);
 }
 
-DString GetHostIPAddr(const char* name) {
+DString GetHostAddr(const char* name) {
   DString host = name && *name ? DString(name) : GetHostName();
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -469,20 +514,15 @@ int64_t FreeMemKBFrom(uint64_t freeVirtualBytes, uint64_t freePageFileBytes) {
 }
 
 int64_t GetFreeMemKB() {
-  struct sysinfo si {};
-  if (sysinfo(&si) != 0) return 0;
-  uint64_t unit = si.mem_unit ? si.mem_unit : 1;
-  uint64_t avail = (static_cast<uint64_t>(si.freeram) + si.bufferram + si.freeswap) * unit;
-  // 47-bit user address space on x86-64.
-  uint64_t virtFree = (1ULL << 47) - static_cast<uint64_t>(GetUsedVirtMemKB()) * 1024;
-  return FreeMemKBFrom(virtFree, avail);
+  DMemStatus status;
+  if (!QueryMemStatus(status)) return 0;
+  return FreeMemKBFrom(status.iAvailVirtual, status.iAvailPageFile);
 }
 
 int64_t GetFreePhysMemKB() {
-  long pages = sysconf(_SC_AVPHYS_PAGES);
-  long size = sysconf(_SC_PAGESIZE);
-  if (pages < 0 || size < 0) return 0;
-  return static_cast<int64_t>(pages) * size / 1024;
+  DMemStatus status;
+  if (!QueryMemStatus(status)) return 0;
+  return static_cast<int64_t>(status.iAvailPhys / 1024);
 }
 
 int64_t GetUsedVirtMemKB() {
@@ -494,9 +534,34 @@ int64_t GetUsedVirtMemKB() {
   return pages * sysconf(_SC_PAGESIZE) / 1024;
 }
 
+namespace {
+
+// Direct-I/O alignment of a file, or of a nameless probe file in a folder; 0 where
+// the file system reports none.
+unsigned DirectIOAlignment(const char* path, bool folder) {
+  struct statx sx {};
+  int rc = -1;
+  if (folder) {
+    int fd = ::open(path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    rc = ::statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx);
+    ::close(fd);
+  } else {
+    rc = ::statx(AT_FDCWD, path, 0, STATX_DIOALIGN, &sx);
+  }
+  if (rc != 0 || !(sx.stx_mask & STATX_DIOALIGN) || !sx.stx_dio_offset_align) return 0;
+  return sx.stx_dio_offset_align > sx.stx_dio_mem_align ? sx.stx_dio_offset_align : sx.stx_dio_mem_align;
+}
+
+} // namespace
+
 bool GetSectorSize(const char* path, unsigned* bytes) {
   struct statvfs sv {};
   if (!path || !bytes || ::statvfs(path, &sv) != 0) return false;
+  if (unsigned align = DirectIOAlignment(path, IsDir(path) == 1)) {
+    *bytes = align;
+    return true;
+  }
   // The fundamental block size stands in for the sector size; never below 512.
   unsigned size = static_cast<unsigned>(sv.f_frsize ? sv.f_frsize : sv.f_bsize);
   if (size == 0) return false;
@@ -757,3 +822,64 @@ bool IsWorldWritable(const char* path) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
+
+// ---- console control ----
+
+namespace {
+
+constexpr int kMaxCtrlHandlers = 8;
+std::atomic<DCtrlHandlerFn> ctrlHandlers[kMaxCtrlHandlers];
+std::atomic<int> ctrlHandlerCount{0};
+
+void OnCtrlSignal(int signal) {
+  int saved = errno;
+  for (int i = ctrlHandlerCount.load() - 1; i >= 0; --i) {
+    DCtrlHandlerFn handler = ctrlHandlers[i].load();
+    if (handler && handler(signal)) {
+      errno = saved;
+      return;
+    }
+  }
+  // Nobody handled it: the default action (ending the process).
+  struct sigaction dflt {};
+  dflt.sa_handler = SIG_DFL;
+  ::sigemptyset(&dflt.sa_mask);
+  ::sigaction(signal, &dflt, nullptr);
+  ::raise(signal);
+  errno = saved;
+}
+
+} // namespace
+
+bool SetCtrlHandler(DCtrlHandlerFn handler) {
+  static std::mutex mtx;
+  std::lock_guard<std::mutex> lock(mtx);
+  if (!handler) return false;
+  int n = ctrlHandlerCount.load();
+  if (n == kMaxCtrlHandlers) return false;
+  ctrlHandlers[n].store(handler);
+  ctrlHandlerCount.store(n + 1);
+  if (n > 0) return true;
+  struct sigaction sa {};
+  sa.sa_handler = OnCtrlSignal;
+  ::sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  bool ok = true;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ok = ::sigaction(signal, &sa, nullptr) == 0 && ok;
+  if (!ok) ctrlHandlerCount.store(0);
+  return ok;
+}
+
+// ---- settings ----
+
+DString RegReadString(const char*, const char*, const char*, const char* dflt) { return DString(dflt); }
+
+DString ReadProfileSetting(const char* key, const char* dflt) {
+  if (!key || !*key) return DString(dflt);
+  return DUserCnfg("Settings", false, DCnfg::eSttngPrdct).ReadString(key, DString(dflt));
+}
+
+void WriteProfileSetting(const char* key, const char* value) {
+  if (!key || !*key || !value || !*value || std::strcmp(value, ".") == 0) return;
+  DUserCnfg("Settings", true, DCnfg::eSttngPrdct).WriteString(key, value);
+}

@@ -9,8 +9,8 @@
 #include <vector>
 
 // Processes and clocks
-[[noreturn]] void TerminateCurrentProcess(int exitCode);
-inline void TerminateSelf(int exitCode) { TerminateCurrentProcess(exitCode); }
+// Ends the own process at once with the exit code, without clean-up.
+[[noreturn]] void TerminateSelf(int exitCode);
 int64_t GetEpochFileTime();          // 100 ns units since 1970-01-01 UTC
 int64_t GetSysFileTime();            // 100 ns units since 1601-01-01 UTC
 uint32_t GetTickCnt();               // milliseconds since system start (monotonic)
@@ -30,23 +30,32 @@ uint32_t GetLastErr();
 DString GetLastErrorText();
 
 // Streams
-int64_t GetFilePos(FILE* stream);
-bool SetFilePos(FILE* stream, uint64_t position);
-inline int64_t GetStreamPos(FILE* stream) { return GetFilePos(stream); }
-inline bool SetStreamPos(FILE* stream, uint64_t position) { return SetFilePos(stream, position); }
+// Position of the stream; -1 for a null stream.
+int64_t GetStreamPos(FILE* stream);
+bool SetStreamPos(FILE* stream, uint64_t position);
+// Opens or creates a private temporary file for reading and writing (open flags
+// added by the caller): a symbolic link at the name is never followed, only a
+// regular file of the own user is taken, its mode becomes 0600 and its name is
+// removed at once. The descriptor, or -1 with errno set.
+int OpenPrivateTmpFile(const char* path, int extraFlags);
 // A byte stream opened "w+b" that is removed from the file system at once and
-// vanishes when closed; readable and writable by the owner only.
+// vanishes when closed; readable and writable by the owner only. A symbolic
+// link at the name is never followed.
 FILE* OpenTmpStream(const char* path);
 
 // Files and folders
 int IsDir(const char* path);
-int DirCreate(const char* path);
-inline int MakeDir(const char* path) { return DirCreate(path); }
+// Creates the folder named without trailing separators: 0 on success, -1 on
+// failure, 20 (nothing created) when the name ends in ".".
+int MakeDir(const char* path);
 int RemoveDir(const char* path);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool DirCreateAll(const char* path);
 bool FileCopy(const char* from, const char* to);
+// Renames or moves a file; an existing target is never replaced.
 bool FileMove(const char* from, const char* to);
+// File times (100 ns units since 1601-01-01 UTC); creation is 0 where the file
+// system keeps no birth time.
 bool GetFileTimes(const char* path, int64_t* creation, int64_t* lastAccess, int64_t* lastWrite);
 DString GetFullPath(const char* path);
 DString GetCwd();
@@ -54,8 +63,7 @@ DString CreateTempFileName(const char* folder, const char* prefix);
 
 // Folders of the user and the system (each with a trailing '/')
 DString GetOSUserName();
-DString GetTempDir();
-inline DString GetSysTempDir() { return GetTempDir(); }
+DString GetSysTempDir();
 DString GetAppDataDir(bool common);
 
 // Modules and versions
@@ -63,8 +71,8 @@ DString GetModulePath(const char* moduleFileName);
 DString GetModuleVersionStr();
 DString GetFileProductVersion(const char* path);
 DString GetEngineProductVersion();
-DString GetRegisteredCompany();
-inline DString GetRegisteredOrg() { return GetRegisteredCompany(); }
+// The registered organisation: the setting VYR_REGISTERED_ORG, empty when unset.
+DString GetRegisteredOrg();
 void* LoadDynLib(const char* path);
 bool FreeDynLib(void* module);
 void* GetDynLibProc(void* module, const char* name);
@@ -73,16 +81,24 @@ DString GetDynLibError();
 
 // Network identity
 DString GetHostName();
-DString GetHostIPAddr(const char* name);
-inline DString GetHostAddr(const char* name) { return GetHostIPAddr(name); }
+// First IPv4 address of the host in dotted form; empty when it cannot be resolved.
+DString GetHostAddr(const char* name);
+// Server class of the computer that holds a network path: there is no server
+// query here, so always 0 (the answer of a failed query).
+int GetServerClass(const char* path);
 
 // Memory and disk
+// Memory the engine may still use (FreeMemKBFrom over QueryMemStatus).
 int64_t GetFreeMemKB();
+// Available physical memory (MemAvailable).
 int64_t GetFreePhysMemKB();
 int64_t GetUsedVirtMemKB();
 // Memory the engine may still use, from the free address space and the free
 // committable memory (both in bytes).
 int64_t FreeMemKBFrom(uint64_t freeVirtualBytes, uint64_t freePageFileBytes);
+// Transfer alignment of unbuffered I/O in the folder or file: the direct-I/O
+// alignment where the file system reports one, else its block size (at least
+// 512). False when the path does not exist.
 bool GetSectorSize(const char* path, unsigned* bytes);
 
 // Identity
@@ -90,6 +106,22 @@ DString CreateGUIDStr();
 
 // Text
 int RemoveChar(DString& text, char c);
+
+// Console control: the handler is called with the signal number for SIGINT,
+// SIGTERM and SIGHUP, on the thread that receives it, and must be
+// async-signal-safe. A handler that answers true has handled the signal; when
+// none does, the signal takes its default action. Handlers added last are asked
+// first. False when no handler can be added.
+using DCtrlHandlerFn = bool (*)(int signal);
+bool SetCtrlHandler(DCtrlHandlerFn handler);
+
+// Settings. There is no registry: RegReadString answers its default.
+DString RegReadString(const char* rootKey, const char* subKey, const char* valueName, const char* dflt);
+// The application's own settings: the user configuration, product profile,
+// group "Settings". Writing does nothing for a null or empty key, or a null,
+// empty or "." value.
+DString ReadProfileSetting(const char* key, const char* dflt);
+void WriteProfileSetting(const char* key, const char* value);
 
 // File access and attributes
 // Access modes as the C run time's _access takes them.

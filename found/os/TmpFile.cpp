@@ -3,6 +3,7 @@
 #include "found/os/TmpFile.h"
 
 #include "found/file/DPath.h"
+#include "found/os/DOs.h"
 #include "found/sys/DOsHelpers.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,25 +32,11 @@ void SetError(DString* error, const DString& text) {
   if (error) *error = text;
 }
 
-// Opens (or creates) the file as a private temporary file: no link is followed,
-// only a regular file of our own is taken, and its name is removed at once.
+// A private temporary file (see OpenPrivateTmpFile); direct transfers where the
+// file system takes them, else buffered (tmpfs refuses them).
 int OpenPrivate(const char* path, bool direct) {
-  if (!path || !*path) {
-    errno = ENOENT;
-    return -1;
-  }
-  int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path, flags | (direct ? O_DIRECT : 0), 0600);
-  if (fd < 0 && direct && errno == EINVAL) fd = ::open(path, flags, 0600); // no direct I/O here (tmpfs)
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  ::fchmod(fd, 0600);
-  ::unlink(path);
+  int fd = OpenPrivateTmpFile(path, direct ? O_DIRECT : 0);
+  if (fd < 0 && direct && errno == EINVAL) fd = OpenPrivateTmpFile(path, 0);
   return fd;
 }
 
@@ -129,12 +115,14 @@ bool Transfer(int fd, Ptr data, int count, unsigned* done, Io io) {
   while (total < static_cast<size_t>(count)) {
     ssize_t n = io(fd, data + total, static_cast<size_t>(count) - total);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      int flags = ::fcntl(fd, F_GETFL);
-      if (errno == EINVAL && !retried && flags >= 0 && (flags & O_DIRECT)) {
+      int code = errno;
+      if (code == EINTR) continue;
+      int flags = code == EINVAL && !retried ? ::fcntl(fd, F_GETFL) : -1;
+      if (flags >= 0 && (flags & O_DIRECT)) {
         retried = true;
         if (::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0) continue;
       }
+      errno = code;
       if (done) *done = static_cast<unsigned>(total);
       return false;
     }

@@ -85,7 +85,7 @@ void DFileMsgDevice::Write(const DString& text) {
   if (IsPhysFile()) {
     if (pFile) {
       std::fseek(pFile, 0, SEEK_END);
-      int64_t end = GetFilePos(pFile);
+      int64_t end = GetStreamPos(pFile);
       if (iMaxSize > 0 && end + line.GetLength() > iMaxSize) {
         std::fclose(pFile);
         pFile = nullptr;

@@ -237,7 +237,7 @@ void Report::ErrorMessageV(const char* format, va_list args) {
     if (fn) fn(terminating.GetStr());
   }
   if (eErrorExitType == eErrorExitThrow) throw CtiticalExcpt(message);
-  TerminateCurrentProcess(24091998);
+  TerminateSelf(24091998);
 }
 
 // ---- settings ----

@@ -12,7 +12,7 @@ DUserInfo::DUserInfo(const char* userName, const char* company, const char* copy
 
 void DUserInfo::Dflt() {
   sUserName = GetOSUserName();
-  sCompany = GetRegisteredCompany();
+  sCompany = GetRegisteredOrg();
 }
 
 void DUserInfo::ToXMLNode(XMLNode* node) const {
@@ -32,7 +32,7 @@ void DUserInfo::FromXMLNode(XMLNode* node) {
 void DUserInfo::FromConfig(DCnfg* cfg) {
   if (!cfg) return;
   sUserName = cfg->ReadString("user-name", GetOSUserName());
-  sCompany = cfg->ReadString("company", GetRegisteredCompany());
+  sCompany = cfg->ReadString("company", GetRegisteredOrg());
   sCopyright = cfg->ReadString("copyright", "");
 }
 

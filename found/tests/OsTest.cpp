@@ -1,8 +1,10 @@
 // Operating-system layer: folders, locks, memory arithmetic, versions, modules.
 #include "found/os/DMutex.h"
 #include "found/os/DOs.h"
+#include "found/os/DSysQuery.h"
 #include "found/report/Report.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/UserCnfgSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(OsFolders, DirCreateRules) {
   vyrtest::TempDir dir;
-  EXPECT_EQ(DirCreate((dir / "x/.").c_str()), 20);
-  EXPECT_EQ(DirCreate((dir / "made///").c_str()), 0);
+  EXPECT_EQ(MakeDir((dir / "x/.").c_str()), 20);
+  EXPECT_EQ(MakeDir((dir / "made///").c_str()), 0);
   EXPECT_EQ(IsDir((dir / "made").c_str()), 1);
-  EXPECT_EQ(DirCreate((dir / "made").c_str()), -1);
-  EXPECT_EQ(DirCreate((dir / "a/b").c_str()), -1) << "parents are not created";
+  EXPECT_EQ(MakeDir((dir / "made").c_str()), -1);
+  EXPECT_EQ(MakeDir((dir / "a/b").c_str()), -1) << "parents are not created";
   EXPECT_TRUE(DirCreateAll((dir / "a/b/c").c_str()));
   EXPECT_EQ(IsDir((dir / "a/b/c").c_str()), 1);
   EXPECT_EQ(IsDir("/nonexistent/path"), 0);
@@ -34,7 +42,7 @@ TEST(OsFolders, UserFoldersFollowTheEnvironment) {
   EXPECT_EQ(GetAppDataDir(false), DString((dir / "data/").c_str()));
   EXPECT_EQ(IsDir((dir / "data").c_str()), 1) << "created when missing";
   EXPECT_EQ(GetAppDataDir(true), DString((dir / "common/").c_str()));
-  EXPECT_EQ(GetTempDir(), DString((dir.Path() + "/").c_str()));
+  EXPECT_EQ(GetSysTempDir(), DString((dir.Path() + "/").c_str()));
   DString name = CreateTempFileName(nullptr, "pre");
   EXPECT_EQ(name.Find(DString((dir / "pre").c_str()).GetStr()), 0);
 }
@@ -42,7 +50,7 @@ TEST(OsFolders, UserFoldersFollowTheEnvironment) {
 TEST(OsFiles, FullPathOfRelativeNamesNeedsACurrentFolder) {
   vyrtest::TempDir dir;
   std::string gone = dir / "gone";
-  ASSERT_EQ(DirCreate(gone.c_str()), 0);
+  ASSERT_EQ(MakeDir(gone.c_str()), 0);
   int status = vyrtest::RunInChild([&] {
     if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) _exit(2);
     _exit(GetFullPath("x").IsEmpty() && GetFullPath("/a/./b") == "/a/b" ? 0 : 1);
@@ -80,11 +88,11 @@ TEST(OsFiles, CopyOverwritesAndMoveRefusesExistingTarget) {
   FILE* tmp = OpenTmpStream((dir / "t").c_str());
   ASSERT_NE(tmp, nullptr);
   std::fputs("abc", tmp);
-  EXPECT_EQ(GetFilePos(tmp), 3);
-  EXPECT_TRUE(SetFilePos(tmp, 1));
+  EXPECT_EQ(GetStreamPos(tmp), 3);
+  EXPECT_TRUE(SetStreamPos(tmp, 1));
   EXPECT_EQ(std::fgetc(tmp), 'b');
   std::fclose(tmp);
-  EXPECT_EQ(GetFilePos(nullptr), -1);
+  EXPECT_EQ(GetStreamPos(nullptr), -1);
 }
 
 TEST(OsMemory, FreeMemoryThreshold) {
@@ -105,8 +113,8 @@ TEST(OsIdentity, GuidAndVersions) {
   EXPECT_FALSE(GetOSUserName().IsEmpty());
   EXPECT_FALSE(GetModulePath(nullptr).IsEmpty());
   EXPECT_NE(GetModulePath("VyrFound").Find("libVyrFound.so"), -1);
-  EXPECT_EQ(GetHostIPAddr("localhost"), "127.0.0.1");
-  EXPECT_TRUE(GetHostIPAddr("no-such-host.invalid").IsEmpty());
+  EXPECT_EQ(GetHostAddr("localhost"), "127.0.0.1");
+  EXPECT_TRUE(GetHostAddr("no-such-host.invalid").IsEmpty());
 }
 
 TEST(OsModules, LoadAndLookUp) {
@@ -241,4 +249,152 @@ TEST(OsFiles, ConcurrentCopiesToOneTargetStayWhole) {
   std::string result = vyrtest::ReadFile(target);
   EXPECT_TRUE(result == a || result == b);
   EXPECT_EQ(ListDirEntries(dir.Path().c_str()).size(), 3u) << "no temporary file is left behind";
+}
+
+TEST(OsFiles, MoveNeverReplacesAndTmpStreamNeverFollowsLinks) {
+  vyrtest::TempDir dir;
+  vyrtest::WriteFile(dir / "a", "new");
+  vyrtest::WriteFile(dir / "victim", "keep");
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  EXPECT_FALSE(FileMove((dir / "a").c_str(), (dir / "dangling").c_str())) << "a link at the target is a target";
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(vyrtest::ReadFile(dir / "a"), "new");
+
+  // Across file systems: copied beside the target, moved into place, the source removed.
+  std::string shm = "/dev/shm/vyr-move-" + std::to_string(GetCurProcessId());
+  if (IsDir("/dev/shm") && ::access("/dev/shm", W_OK) == 0) {
+    vyrtest::WriteFile(shm, "far");
+    EXPECT_FALSE(FileMove(shm.c_str(), (dir / "victim").c_str()));
+    EXPECT_EQ(vyrtest::ReadFile(dir / "victim"), "keep");
+    EXPECT_TRUE(FileMove(shm.c_str(), (dir / "moved").c_str()));
+    EXPECT_EQ(vyrtest::ReadFile(dir / "moved"), "far");
+    EXPECT_NE(::access(shm.c_str(), F_OK), 0);
+    ::unlink(shm.c_str());
+  }
+  EXPECT_EQ(ListDirEntries(dir.Path().c_str()).size(), 4u) << "no temporary copy is left behind";
+
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "stream").c_str()), 0);
+  EXPECT_EQ(OpenTmpStream((dir / "stream").c_str()), nullptr);
+  EXPECT_EQ(vyrtest::ReadFile(dir / "victim"), "keep");
+  FILE* tmp = OpenTmpStream((dir / "fresh").c_str());
+  ASSERT_NE(tmp, nullptr);
+  EXPECT_NE(::access((dir / "fresh").c_str(), F_OK), 0) << "the name is gone at once";
+  std::fclose(tmp);
+}
+
+TEST(OsFiles, CreationTimeIsTheBirthTime) {
+  vyrtest::TempDir dir;
+  std::string path = dir / "f";
+  vyrtest::WriteFile(path, "x");
+  int64_t created = 0, access = 0, written = 0;
+  ASSERT_TRUE(GetFileTimes(path.c_str(), &created, &access, &written));
+  SleepMs(20);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0); // changes the status-change time only
+  int64_t createdAfter = -1;
+  ASSERT_TRUE(GetFileTimes(path.c_str(), &createdAfter, nullptr, nullptr));
+  EXPECT_EQ(createdAfter, created);
+  if (created != 0) {
+    EXPECT_LE(created, written);
+    EXPECT_LT(GetSysFileTime() - created, 600LL * 10000000) << "a time of today, in 100 ns units since 1601";
+  }
+  EXPECT_FALSE(GetFileTimes((dir / "missing").c_str(), &created, nullptr, nullptr));
+}
+
+TEST(OsMemory, FreeMemoryComesFromTheMemoryStatus) {
+  DMemStatus status;
+  ASSERT_TRUE(QueryMemStatus(status));
+  int64_t phys = GetFreePhysMemKB();
+  EXPECT_GT(phys, 0);
+  EXPECT_NEAR(static_cast<double>(phys), static_cast<double>(status.iAvailPhys / 1024), 64.0 * 1024);
+  EXPECT_LE(GetFreeMemKB(), static_cast<int64_t>(status.iAvailPageFile / 1024) + 64 * 1024);
+
+  // Under an address-space limit the headroom decides: 300 MB free gives 300 MB
+  // less the reserve; 50 MB free gives 0.
+  int status300 = vyrtest::RunInChild([] {
+    struct rlimit rl {};
+    uint64_t used = static_cast<uint64_t>(GetUsedVirtMemKB()) * 1024;
+    rl.rlim_cur = rl.rlim_max = used + (300u << 20);
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+    int64_t expected = (300 << 10) - 104448;
+    int64_t got = GetFreeMemKB();
+    _exit(got > expected - 20000 && got <= expected ? 0 : 1);
+  });
+  EXPECT_EQ(status300, 0);
+  int status50 = vyrtest::RunInChild([] {
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = static_cast<uint64_t>(GetUsedVirtMemKB()) * 1024 + (50u << 20);
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+    _exit(GetFreeMemKB() == 0 ? 0 : 1);
+  });
+  EXPECT_EQ(status50, 0);
+}
+
+TEST(OsDisk, SectorSizeIsTheDirectIOAlignment) {
+  vyrtest::TempDir dir;
+  unsigned bytes = 0;
+  ASSERT_TRUE(GetSectorSize(dir.Path().c_str(), &bytes));
+  EXPECT_GE(bytes, 512u);
+  EXPECT_EQ(bytes & (bytes - 1), 0u) << "a power of two";
+  std::string file = dir / "f";
+  vyrtest::WriteFile(file, "x");
+  struct statx sx {};
+  if (::statx(AT_FDCWD, file.c_str(), 0, STATX_DIOALIGN, &sx) == 0 && (sx.stx_mask & STATX_DIOALIGN) &&
+      sx.stx_dio_offset_align) {
+    unsigned align = std::max(sx.stx_dio_offset_align, sx.stx_dio_mem_align);
+    EXPECT_EQ(bytes, align) << "the folder answers what its files report";
+    unsigned fileBytes = 0;
+    ASSERT_TRUE(GetSectorSize(file.c_str(), &fileBytes));
+    EXPECT_EQ(fileBytes, align);
+  }
+  EXPECT_FALSE(GetSectorSize((dir / "missing").c_str(), &bytes));
+}
+
+TEST(OsSettings, ProfileSettingsLiveInTheUserConfiguration) {
+  vyrtest::UserCnfgSandbox sandbox;
+  EXPECT_STREQ(ReadProfileSetting("k", "d"), "d");
+  WriteProfileSetting("k", "v");
+  DCnfg::Reload(); // from the file
+  EXPECT_STREQ(ReadProfileSetting("k", "d"), "v");
+  EXPECT_STREQ(DUserCnfg("Settings", false, DCnfg::eSttngPrdct).ReadString("k", ""), "v");
+  for (const char* ignored : {".", "", static_cast<const char*>(nullptr)}) {
+    WriteProfileSetting("k", ignored);
+    EXPECT_STREQ(ReadProfileSetting("k", "d"), "v");
+  }
+  WriteProfileSetting("", "v");
+  WriteProfileSetting(nullptr, "v");
+  EXPECT_FALSE(DUserCnfg("Settings", false, DCnfg::eSttngPrdct).HasKey(""));
+  EXPECT_STREQ(ReadProfileSetting(nullptr, "d"), "d");
+
+  // No registry and no server query here.
+  EXPECT_STREQ(RegReadString("HKLM", "Software\\x", "v", "fallback"), "fallback");
+  EXPECT_EQ(GetServerClass("//server/share/folder/file.tif"), 0);
+  vyrtest::EnvGuard org("VYR_REGISTERED_ORG", "Example Org");
+  EXPECT_STREQ(GetRegisteredOrg(), "Example Org");
+}
+
+namespace {
+std::atomic<int> handledSignal{0};
+bool TakeSignal(int signal) {
+  handledSignal = signal;
+  return signal != SIGHUP;
+}
+} // namespace
+
+TEST(OsProcess, CtrlHandlerTakesInterruptTerminateAndHangUp) {
+  int handled = vyrtest::RunInChild([] {
+    if (!SetCtrlHandler(TakeSignal)) _exit(2);
+    for (int signal : {SIGINT, SIGTERM}) {
+      ::raise(signal);
+      if (handledSignal != signal) _exit(3);
+    }
+    _exit(0);
+  });
+  EXPECT_EQ(handled, 0) << "handled signals leave the process running";
+  int unhandled = vyrtest::RunInChild([] {
+    if (!SetCtrlHandler(TakeSignal)) _exit(2);
+    ::raise(SIGHUP);
+    _exit(0);
+  });
+  EXPECT_EQ(unhandled, 128 + SIGHUP) << "a signal nobody handles takes its default action";
+  EXPECT_FALSE(SetCtrlHandler(nullptr));
 }

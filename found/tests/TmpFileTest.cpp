@@ -29,6 +29,14 @@ Block AlignedBlock(size_t size, char fill) {
   return b;
 }
 
+// A file "keep" at target and a symbolic link "link.tmp" to it; the link's path.
+std::string LinkToFile(const vyrtest::TempDir& dir, const std::string& target) {
+  vyrtest::WriteFile(target, "keep");
+  std::string link = dir / "link.tmp";
+  fs::create_symlink(target, link);
+  return link;
+}
+
 std::string Folder(const std::string& path) { return fs::path(path).parent_path().string() + "/"; }
 
 } // namespace
@@ -90,10 +98,7 @@ TEST(TmpFileHndl, UnbufferedFileTakesUnalignedTransfersAndTellDoesNotMove) {
 
 TEST(TmpFileHndl, RefusesLinksAndReportsThePartsTexts) {
   vyrtest::TempDir dir;
-  std::string target = dir / "precious";
-  vyrtest::WriteFile(target, "keep");
-  std::string link = dir / "link.tmp";
-  fs::create_symlink(target, link);
+  std::string target = dir / "precious", link = LinkToFile(dir, target);
 
   const char* sys = std::strerror(ELOOP);
   struct Case {
@@ -173,10 +178,7 @@ TEST(TmpFileMap, MappedBlockIsSharedBetweenViewsAndClosesClean) {
 
 TEST(TmpFileMap, LinkAtTheNameIsRefusedWithTheCode) {
   vyrtest::TempDir dir;
-  std::string target = dir / "precious";
-  vyrtest::WriteFile(target, "keep");
-  std::string link = dir / "link.tmp";
-  fs::create_symlink(target, link);
+  std::string target = dir / "precious", link = LinkToFile(dir, target);
   TmpFileMap map;
   DString err;
   EXPECT_FALSE(map.Create(4096, 0, link.c_str(), &err));

@@ -69,7 +69,7 @@ bool ImageCacheDriver::ReadTile(const TileInfo& tile, DBuffer<unsigned char>& bu
   }
   FILE* f = std::fopen(path, "rb");
   if (!f) return false;
-  bool ok = buffer.SetSize(static_cast<uint64_t>(tile.iSize)) && SetFilePos(f, static_cast<uint64_t>(tile.iOffset)) &&
+  bool ok = buffer.SetSize(static_cast<uint64_t>(tile.iSize)) && SetStreamPos(f, static_cast<uint64_t>(tile.iOffset)) &&
             fread(buffer.pData, 1, static_cast<size_t>(tile.iSize), f) == static_cast<size_t>(tile.iSize);
   std::fclose(f);
   if (!ok)

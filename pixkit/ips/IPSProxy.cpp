@@ -20,7 +20,7 @@ bool IPSProxy::InitProxy(const char* host, int port) {
   iPort = port;
   sHost = DString();
   if (!host || !*host) return true;
-  DString address = GetHostIPAddr(host);
+  DString address = GetHostAddr(host);
   sHost = address.IsEmpty() ? DString(host) : address;
   return true;
 }

@@ -66,7 +66,7 @@ IPSCentralProxy::IPSCentralProxy() {
   int port = kDefaultPort;
   ParseEndpoint(::GetIPSUrl().GetStr(), host, port);
   // A host that does not resolve leaves the proxy without a server.
-  InitProxy(GetHostIPAddr(host).GetStr(), port);
+  InitProxy(GetHostAddr(host).GetStr(), port);
 }
 
 IPSCentralProxy* IPSCentralProxy::Instance() {

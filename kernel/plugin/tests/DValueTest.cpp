@@ -9,8 +9,22 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
+
+// Counts the allocations of this thread, for the values that must not allocate.
+namespace {
+thread_local long tAllocs = 0;
+}
+void* operator new(std::size_t size) {
+  ++tAllocs;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -336,4 +350,27 @@ TEST(DValue, Units) {
   EXPECT_TRUE(five.GetUnit() == metres);
   five = DValue("text"); // assignment copies the unit of the source
   EXPECT_FALSE(five.HasUnit());
+}
+
+TEST(DValue, NumbersTruthValuesReferencesAndEmptyTextsDoNotAllocate) {
+  int anything = 0;
+  auto* someClass = reinterpret_cast<VMIClass*>(&anything);
+  long before = tAllocs;
+  {
+    DValue number(7), real(2.5), truth(true), empty(""), none, pointer(static_cast<void*>(&anything));
+    DValue reference(someClass);
+    DValue copy(empty);
+    copy = reference;
+    copy = real;
+    copy = number / real;
+    copy = number * DValue(3);
+    copy.ChngType(DValue::eDouble);
+    copy.ChngType(DValue::eBool);
+    copy = DString();
+    EXPECT_TRUE(copy == empty);
+    EXPECT_TRUE(reference == static_cast<const VMIClass*>(someClass));
+  }
+  EXPECT_EQ(tAllocs, before);
+  DValue text("x");
+  EXPECT_GT(tAllocs, before); // the counter sees the library's allocations
 }

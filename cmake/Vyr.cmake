@@ -32,8 +32,11 @@ function(vyr_add_driver name)
   vyr_add_module(${name} drivers ${ARGN})
 endfunction()
 
+# vyr_add_plugin(<name> SOURCES ... [LINKS ...])
+# An engine plug-in: <build>/bin/plugins/Orbel/<name>Orbel.so.
 function(vyr_add_plugin name)
-  vyr_add_module(${name} plugins ${ARGN})
+  vyr_add_module(${name} plugins/Orbel ${ARGN})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}Orbel)
 endfunction()
 
 # vyr_add_program(<name> SOURCES ... [LINKS ...]): a program in <build>/bin.

@@ -5,6 +5,7 @@
 #include "found/cnfg/DInstallDir.h"
 #include "found/os/DOs.h"
 #include "modules/io/DIOPluginMngr.h"
+#include "testsupport/FixtureLog.h"
 #include "testsupport/TestSupport.h"
 
 #include <cstdio>
@@ -71,21 +72,7 @@ struct ConfigFile : vyrtest::ConfigFile {
   explicit ConfigFile(const std::string& text) : vyrtest::ConfigFile("modtest", text) {}
 };
 
-// The lines that the fixture drivers append to $VYR_FIXTURE_LOG.
-class FixtureLog {
-public:
-  FixtureLog() : env("VYR_FIXTURE_LOG", (dir / "fixture.log").c_str()) {}
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(dir / "fixture.log");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-private:
-  vyrtest::TempDir dir;
-  vyrtest::EnvGuard env;
-};
+using vyrtest::FixtureLog;
 
 inline DList<DFile> Files(const std::vector<std::string>& paths) {
   DList<DFile> files;

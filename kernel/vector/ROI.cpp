@@ -1,0 +1,4 @@
+// ROI: the region of interest.
+#include "kernel/vector/ROI.h"
+
+ROI::~ROI() = default;

@@ -147,30 +147,17 @@ bool KeepsName(DUnitInfo::EUnitType unit, bool coorToo) {
 
 } // namespace
 
-DString DUnit::GetLongName() const {
+DString DUnit::Name(bool shrt) const {
   const DUnitInfo* row = DUnitInfo::FromUnitType(eUnitType, static_cast<DUnitInfo::ECSType>(-1));
   if (eUnitType == DUnitInfo::eUnitSameAsProject || !row || iDim == 0) return DString("");
-  if (KeepsName(eUnitType, true) || iDim == 1) return DString(row->pLongName);
-  if (iDim == 2) {
-    if (eUnitType == DUnitInfo::eUnitDam) return DString("Are");
-    if (eUnitType == DUnitInfo::eUnitHm) return DString("Hectare");
-    return DString("Square ", row->pLongName);
-  }
-  if (iDim == 3) return DString("Cubic ", row->pLongName);
-  return DString::Printf("%s (pow. %d)", row->pLongName, iDim);
-}
-
-DString DUnit::GetShrtName() const {
-  const DUnitInfo* row = DUnitInfo::FromUnitType(eUnitType, static_cast<DUnitInfo::ECSType>(-1));
-  if (eUnitType == DUnitInfo::eUnitSameAsProject || !row || iDim == 0) return DString("");
-  if (KeepsName(eUnitType, false) || iDim == 1) return DString(row->pShrtName);
-  if (iDim == 2) {
-    if (eUnitType == DUnitInfo::eUnitDam) return DString("a");
-    if (eUnitType == DUnitInfo::eUnitHm) return DString("ha");
-    return DString(row->pShrtName, "²");
-  }
-  if (iDim == 3) return DString(row->pShrtName, "³");
-  return DString::Printf("%s^%d", row->pShrtName, iDim);
+  const char* name = shrt ? row->pShrtName : row->pLongName;
+  // Coordinates keep their long name in any dimension, not their short one.
+  if (KeepsName(eUnitType, !shrt) || iDim == 1) return DString(name);
+  if (iDim == 2 && eUnitType == DUnitInfo::eUnitDam) return DString(shrt ? "a" : "Are");
+  if (iDim == 2 && eUnitType == DUnitInfo::eUnitHm) return DString(shrt ? "ha" : "Hectare");
+  if (iDim == 2) return shrt ? DString(name, "²") : DString("Square ", name);
+  if (iDim == 3) return shrt ? DString(name, "³") : DString("Cubic ", name);
+  return shrt ? DString::Printf("%s^%d", name, iDim) : DString::Printf("%s (pow. %d)", name, iDim);
 }
 
 DString DUnit::ToStr() const {

@@ -150,9 +150,9 @@ public:
   static bool IsValid(int dim, ECnvrtType type, DUnitInfo::EUnitType unit);
 
   // "Square Meters", "Hectare", "Meters (pow. 4)"; "" without unit or dimension.
-  DString GetLongName() const;
+  DString GetLongName() const { return Name(false); }
   // "m²", "ha", "m^4"; "" without unit or dimension.
-  DString GetShrtName() const;
+  DString GetShrtName() const { return Name(true); }
   // "m2", "1/m1", "Pxl1".
   DString ToStr() const;
 
@@ -163,5 +163,7 @@ public:
   static DUnitInfo::EUnitType FromEBase40(int base);
 
 private:
+  DString Name(bool shrt) const;
+
   DUnitInfo::EUnitType eUnitType = DUnitInfo::eUnitSameAsProject;
 };

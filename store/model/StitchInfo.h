@@ -13,7 +13,7 @@ class StitchInfo {
 public:
   enum EStitchType : int32_t { eStitchTiles = 0, eStitchIntersection = 1, eStitchUnion = 2 };
 
-  // One piece: its project file and its pixel position in the scene.
+  // One tile or subset: its project file and its pixel position in the scene.
   struct SubsetInfo {
     DString sFile;
     int32_t iX = 0;

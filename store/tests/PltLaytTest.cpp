@@ -63,6 +63,7 @@ TEST(PltLayt, ReadingReplacesTheLayout) {
     const char* name;
     int col, mark;
   } children[] = {{"grid-mark", 4, 2}, {"GRID-MARK", 3, 2}, {"well", 5, 9}, {"grid-mark", 4, 1}};
+  // Case does not matter, other names are ignored, the last mark of a well wins.
   for (const Child& c : children) {
     XMLNode* child = node.AddChld(c.name);
     child->AddAttr("row", 2);

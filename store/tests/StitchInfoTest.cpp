@@ -83,7 +83,7 @@ TEST(StitchInfo, ReadingKeepsWhatIsMissing) {
   XMLNode bare("anything"); // used itself: no "stitch-info" child
   bare.AddChld("class-info");
   XMLNode* subsets = bare.AddChld("subsets");
-  subsets->AddChld("piece")->AddAttr("File", "p.vpr");
+  subsets->AddChld("entry")->AddAttr("File", "p.vpr");
   info.FromXMLNode(&bare);
   EXPECT_EQ(info.GetStitchType(), StitchInfo::eStitchTiles); // missing type reads "Tiles"
   EXPECT_STREQ(info.GetClssHrchyXML(), "");

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace {
@@ -425,4 +426,22 @@ TEST(SceneUnits, ConversionsOfAScene) {
   EXPECT_EQ(scene.GetUnitPxlSizeDrct(), 1);
   EXPECT_EQ(scene.GetFirstImgLayer(), nullptr);
   EXPECT_TRUE(scene.AreLayersResAligned());
+}
+
+TEST(DataInstMarker, ThirtyThirdRegistrationIsTerminating) {
+  Wksp::Instance();
+  std::vector<unsigned> bits;
+  for (int i = 0; i < 32; ++i) bits.push_back(VyrMarker<DataInst>::RegisterMarker());
+  Report::EErrorExitType before = Report::GetExitType();
+  Report::SetExitType(Report::eErrorExitThrow);
+  std::string message;
+  try {
+    VyrMarker<DataInst>::RegisterMarker();
+  } catch (const CtiticalExcpt& e) {
+    message = e.GetMessage().GetStr();
+  }
+  Report::SetExitType(before);
+  for (auto it = bits.rbegin(); it != bits.rend(); ++it) VyrMarker<DataInst>::UnRegisterMarker(*it);
+  EXPECT_NE(message.find("DM01: Maximum number of markers is reached. Marker can't be registered."), std::string::npos);
+  EXPECT_EQ(VyrMarker<DataInst>::GetNumRegisteredMarker(), 0);
 }

@@ -1,9 +1,59 @@
-// ObjCache: binding to a store.
+// ObjCache: registering and unregistering nodes and the look-ups of the index.
 #include "store/model/ObjCache.h"
 
 #include "store/model/DataInstLock.h"
+#include "store/model/DataSchm.h"
+#include "store/model/Fldr.h"
+#include "store/model/Project.h"
+
+// ---- iterators
+
+void ObjCache::PrjctItr::SkipNull() {
+  while (itPos != pIndex->end() && !itPos->second) ++itPos;
+}
+
+void ObjCache::PrjctItr::Frst() {
+  if (!pIndex) return;
+  itPos = pIndex->begin();
+  SkipNull();
+}
+
+void ObjCache::PrjctItr::Next() {
+  if (!pIndex || itPos == pIndex->end()) return;
+  ++itPos;
+  SkipNull();
+}
+
+struct ObjCache::AllFldrItr::State {
+  const FldrIndex* pIndex;
+  FldrIndex::const_iterator itPos;
+};
+
+ObjCache::AllFldrItr::AllFldrItr(const ObjCache* cache)
+    : pState(cache ? new State{&cache->mFldrIndex, cache->mFldrIndex.begin()} : nullptr) {}
+
+ObjCache::AllFldrItr::~AllFldrItr() { delete pState; }
+
+void ObjCache::AllFldrItr::Frst() {
+  if (pState) pState->itPos = pState->pIndex->begin();
+}
+
+void ObjCache::AllFldrItr::Next() {
+  if (pState && pState->itPos != pState->pIndex->end()) ++pState->itPos;
+}
+
+bool ObjCache::AllFldrItr::Cont() const { return pState && pState->itPos != pState->pIndex->end(); }
+
+Fldr* ObjCache::AllFldrItr::Crnt() const { return Cont() ? pState->itPos->second : nullptr; }
+
+// ---- cache
 
 ObjCache::~ObjCache() { SetStore(nullptr); }
+
+Project* ObjCache::DeletedMark() {
+  static Project* mark = reinterpret_cast<Project*>(&mark);
+  return mark;
+}
 
 void ObjCache::SetStore(Store* store) {
   DSingleLock lock(&g_DataInstMutex, true);
@@ -11,4 +61,95 @@ void ObjCache::SetStore(Store* store) {
   mFldrIndex.RmvAll();
   mPrjctIndex.RmvAll();
   mGuidIndex.RmvAll();
+}
+
+void ObjCache::AddToIndx(DataInst* node) {
+  if (!node || !node->GetDataTmpl() || node->GetDataType() <= 0) return;
+  int type = node->GetDataType();
+  if (type == VyrStore::eRootFldr || type == VyrStore::eFldr) {
+    auto* fldr = dynamic_cast<Fldr*>(node);
+    if (!fldr || fldr->GetParentPrjct()) return;
+    if (fldr->GetObjID() != 0) mFldrIndex[fldr->GetObjID()] = fldr;
+    else if (pStore) vNewFldrs.Add(fldr);
+    return;
+  }
+  if (type != VyrStore::eScene) return;
+  auto* prjct = dynamic_cast<Project*>(node);
+  if (!prjct) return;
+  if (prjct->GetObjID() != 0) {
+    mGuidIndex[prjct->GetGuID()] = prjct;
+    mPrjctIndex[prjct->GetObjID()] = prjct;
+    for (auto* fldr = dynamic_cast<Fldr*>(prjct->GetParent()); fldr; fldr = dynamic_cast<Fldr*>(fldr->GetParent())) {
+      if (fldr->GetObjID() != 0 || fldr->GetSpecialID() != 0) break;
+      fldr->SetSpecialID(prjct->GetObjID());
+    }
+    return;
+  }
+  // Without a store nothing is queued. The save at kMaxNewPrjcts pending
+  // projects comes with the store side of the cache.
+  if (pStore) vNewPrjcts.Add(prjct);
+}
+
+bool ObjCache::RmvFromIndx(DataInst* node) {
+  if (!node || !node->GetDataTmpl() || node->GetDataType() <= 0) return true;
+  int type = node->GetDataType();
+  if (type == VyrStore::eRootFldr || type == VyrStore::eFldr) {
+    auto* fldr = dynamic_cast<Fldr*>(node);
+    if (!fldr) return true;
+    if (fldr->GetObjID() != 0) {
+      mFldrIndex.Rmv(fldr->GetObjID());
+      // A folder that leaves the tree is never written.
+      auto it = mModFldrs.Find(fldr->GetObjID());
+      if (it != mModFldrs.end() && it->second == fldr) mModFldrs.erase(it);
+    } else {
+      int i = vNewFldrs.Find(fldr);
+      if (i >= 0) vNewFldrs.RmvAt(i);
+    }
+    return true;
+  }
+  if (type != VyrStore::eScene) return true;
+  auto* prjct = dynamic_cast<Project*>(node);
+  if (!prjct) return true;
+  mGuidIndex.Rmv(prjct->GetGuID());
+  if (prjct->GetObjID() != 0) {
+    mPrjctIndex.Rmv(prjct->GetObjID());
+  } else {
+    int i = vNewPrjcts.Find(prjct);
+    if (i >= 0) vNewPrjcts.RmvAt(i);
+  }
+  return true;
+}
+
+void ObjCache::MarkModified(Fldr* fldr) {
+  if (!fldr || fldr->GetObjID() == 0 || mModFldrs.Contains(fldr->GetObjID())) return;
+  mModFldrs[fldr->GetObjID()] = fldr;
+}
+
+Project* ObjCache::GetPrjctByObjID(int64_t id) {
+  if (id == 0 || !pStore) return nullptr;
+  DSingleLock lock(&g_DataInstMutex, true);
+  return mPrjctIndex.FindValue(id);
+}
+
+Project* ObjCache::GetPrjctByGuID(const char* guid, bool inclDeleted) {
+  if (!guid || !*guid) return nullptr;
+  DSingleLock lock(&g_DataInstMutex, true);
+  auto it = mGuidIndex.Find(guid);
+  if (it == mGuidIndex.end()) return nullptr;
+  if (it->second != DeletedMark()) return it->second;
+  if (inclDeleted) mGuidIndex.erase(it);
+  return nullptr;
+}
+
+Project* ObjCache::GetPrjctByGuID_NoLoad(const char* guid) const {
+  Project* prjct = mGuidIndex.FindValue(guid ? guid : "");
+  return prjct == DeletedMark() ? nullptr : prjct;
+}
+
+Fldr* ObjCache::GetSpclFldrBySpclID(int64_t prjctID, int level) {
+  Project* prjct = GetPrjctByObjID(prjctID);
+  if (!prjct) return nullptr;
+  auto* fldr = dynamic_cast<Fldr*>(prjct->GetParent());
+  if (fldr && level > 1) fldr = dynamic_cast<Fldr*>(fldr->GetParent());
+  return fldr;
 }

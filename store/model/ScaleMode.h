@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class Scene;
+
 enum EScaleMode : int32_t {
   eScaleAuto = -1, // resolved per scene
   eScaleUnits = 0,
@@ -31,6 +33,12 @@ public:
   static void SetGlobalScaleMode(EScaleMode mode) { st_eMode = mode; }
   static double GetDefaultMagnification() { return dMagn; }
   static void SetDefaultMagnification(double magn) { dMagn = magn; }
+
+  // Magnification when a layer has one, units for a geo-coded metric scene,
+  // else percent (also without a scene).
+  static EScaleMode ResolveAutoMode(const Scene* scene);
+  static EScaleMode ResolveSceneMode(EScaleMode mode, const Scene* scene);
+  static EScaleMode ResolveSceneMode(const Scene* scene);
 
   // Set by the engine from its global options.
   static EScaleMode st_eMode;

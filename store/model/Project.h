@@ -1,0 +1,185 @@
+// Project: the unit of analysis of a workspace: a scene with its identity in
+// the data store, version, analysis status, export specification, TMA links,
+// further scenes and sub-workspace.
+#pragma once
+
+#include "found/base/DContainers.h"
+#include "store/export/ExportSpec.h"
+#include "store/model/Scene.h"
+
+class TMACoreInfo;
+class TMAGridLayout;
+class TMASlideInfo;
+
+// Analysis status of a project version, as the job scheduler exchanges it.
+enum EEngineJobStatus : int32_t {
+  EUndefined = 0,
+  ECreated = 1,
+  EWaiting = 2,
+  EWorking = 3,
+  EJobDone = 4,
+  EJobFailed = 5,
+  ETimeout = 6,
+  ECancelled = 7,
+  EKilled = 8,
+  EEdited = 9,
+  EAccepted = 10,
+  ERejected = 11,
+  EDeleted = 12,
+  ECrashed = 13,
+  EUnknown = 14,
+  EUnauthorized = 15,
+  EJobSkipped = 16,
+  EStarting = 17,
+  EEndOfEngineJobStatus = 18,
+};
+
+// Kind of job that set a status.
+enum EJobType : int32_t { ENone = 0, EAnalyse = 1, EStitch = 2, EReport = 3, ESort = 4 };
+
+class Project : public Scene {
+public:
+  class Status {
+  public:
+    Status(EEngineJobStatus status = EUndefined) : eStatus(status) {}
+    EEngineJobStatus Get() const { return eStatus; }
+    // Display text and stored identifier; null for values without one.
+    const char* GetStr() const;
+    const char* GetID() const;
+    // The status whose identifier equals id; unchanged for null or an unknown id.
+    void SetByID(const char* id);
+
+  private:
+    EEngineJobStatus eStatus;
+  };
+
+  class SubType {
+  public:
+    enum EType : int32_t { eOrig = 0, eRsmp = 1, eSubs = 2, eTile = 3 };
+    SubType(EType type = eOrig) : eType(type) {}
+    EType Get() const { return eType; }
+    const char* GetStr() const;
+    const char* GetID() const;
+    void SetByID(const char* id);
+
+  private:
+    EType eType;
+  };
+
+  enum ECacheStatus : int32_t {
+    eCacheNone = 1,
+    eCacheWaiting = 2,
+    eCacheProcessing = 3,
+    eCacheCompleted = 4,
+    eCacheReady = 5,
+    eCacheDirect = 6,
+  };
+
+  explicit Project(int64_t objID = 0);
+  // A new, unstored project of the template, with status Created and a new GUID.
+  explicit Project(const DataTmpl* tmpl);
+  ~Project() override;
+
+  void FromXMLNode(XMLNode* node) override;
+  XMLNode* ToXMLNode() const override;
+  DataInst* GetExtInst() const override;
+  void CopyAllButChldrn(const DataInst* src) override;
+  void SetFilePathDirect(const char* path) override { sFilePath = path ? path : ""; }
+  const DString& GetFilePathDirect() const override { return sFilePath; }
+  void CopySceneInfo(const Scene* scene, bool infoOnly) override;
+
+  int64_t GetObjID() const { return iObjID; }
+  void SetObjID(int64_t id) { iObjID = id; }
+  int64_t GetVerID() const { return iVerID; }
+  void SetVerID(int64_t id) { iVerID = id; }
+  int64_t GetWkspID() const { return iWkspID; }
+  void SetWkspID(int64_t id) { iWkspID = id; }
+  bool IsAutoPrjct() const { return bAuto; }
+  void SetAutoPrjct(bool on) { bAuto = on; }
+  const DString& GetGuID() const { return sGuid; }
+  void SetGuID(const char* guid) { sGuid = guid ? guid : ""; }
+  int64_t GetRlstVerID() const { return iRlstVerID; }
+  void SetRlstVerID(int64_t id) { iRlstVerID = id; }
+  int64_t GetRunID() const { return iRunID; }
+  void SetRunID(int64_t id) { iRunID = id; }
+  const DString& GetGridStamp() const { return sGridStamp; }
+  void SetGridStamp(const char* stamp) { sGridStamp = stamp ? stamp : ""; }
+  int GetVersion() const { return iVersion; }
+  void SetVersion(int version) { iVersion = version; }
+  const DString& GetRmrks() const { return sRmrks; }
+  void SetRmrks(const char* text) { sRmrks = text ? text : ""; }
+  int64_t GetJStimeStmp() const { return iStatusTime; }
+  void SetElapsedTime(int seconds) { iElapsed = seconds; }
+  ECacheStatus GetCacheStatus() const { return eCacheStatus; }
+  void SetCacheStatus(ECacheStatus status) { eCacheStatus = status; }
+  ExportSpec& GetExportSpec() { return exportSpec; }
+  const ExportSpec& GetExportSpec() const { return exportSpec; }
+  DataInst* GetSubWksp() const { return pSubWksp; }
+  const TMACoreInfo* GetTMACoreInfo() const { return pCoreInfo; }
+  int GetTMAGridLayoutID() const { return iLayoutID; }
+  void SetTMAGridLayoutID(int id) { iLayoutID = id; }
+  const TMASlideInfo* GetTMASlideInfo() const { return pSlideInfo; }
+  EEngineJobStatus GetStatus() const { return status.Get(); }
+  Status GetStatusObj() const { return status; }
+  EJobType GetJobType() const { return eJobType; }
+
+  bool IsDeleted() const { return iWkspID == 0; }
+  bool IsReadOnly() const { return !GetParent() && iObjID != 0; }
+  int64_t GetPrntID() const;
+  int64_t GetFldrID() const;
+  bool IsTile() const;
+  bool IsSubset() const;
+  bool IsRsmpld() const;
+  const char* GetTypeStr(bool asID) const;
+  const char* GetStatusStr() const;
+  int GetElapsedTime(bool live) const;
+  const char* GetCacheStatusStr() const;
+  const TMAGridLayout* GetTMAGridLayout() const;
+
+  void NewVersion();
+  // Renames and, for a stored project, the stored paths of the projects below it.
+  void Rename(const char* name);
+  void SetTMACoreInfo(const TMACoreInfo* info);
+  void SetTMASlideInfo(const TMASlideInfo* info);
+  void SetTMAGridLayout(const TMAGridLayout* layout);
+
+  int GetNumScenes() const { return vScenes.GetSize(); }
+  Scene* GetScene(int i) const { return vScenes[i]; }
+  int AddScene(Scene* scene);
+  Scene* AddNewScene();
+  bool RmvScene(Scene* scene);
+  void SetScnModified(bool keepImport);
+
+  bool LockPrjct(const char* type) const;
+  bool UnlockPrjct(const char* type) const;
+
+private:
+  void Init();
+  bool UnderTiles() const;
+  void ClearOwned();
+
+  int64_t iObjID = 0;
+  int64_t iVerID = 0;
+  int64_t iWkspID = -1;
+  bool bAuto = false;
+  DString sGuid;
+  int64_t iRlstVerID = 0;
+  int64_t iRunID = 0;
+  DString sGridStamp;
+  Status status;
+  int32_t iVersion = 1;
+  DVector<Scene*> vScenes;
+  DataInst* pSubWksp = nullptr;
+  DString sFilePath;
+  ExportSpec exportSpec;
+  DString sRmrks;
+  EJobType eJobType = ENone;
+  int64_t iStatusTime = 0;
+  int32_t iElapsed = -1;
+  int64_t iTileSampleID = 0;
+  TMACoreInfo* pCoreInfo = nullptr;
+  int32_t iLayoutID = 0;
+  TMASlideInfo* pSlideInfo = nullptr;
+  XMLNode* pIntrnMeta = nullptr;
+  ECacheStatus eCacheStatus = static_cast<ECacheStatus>(0);
+};

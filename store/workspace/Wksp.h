@@ -1,0 +1,126 @@
+// Wksp: the workspace, root node of the data tree: its state flags, its store
+// and object cache, input folders and root paths, and its TMA grid layouts.
+#pragma once
+
+#include "found/base/DContainers.h"
+#include "found/base/DString.h"
+#include "store/model/DataInst.h"
+
+#include <cstdint>
+
+class ObjCache;
+class Store;
+class TMAGridLayout;
+
+class Wksp : public DataInst {
+public:
+  enum ROOT_TYPE : int32_t { ROOT_WKSP = 0, ROOT_OUTPUT = 1, ROOT_CONN_FILES = 2 };
+  // Prefix of the input-folder variable of a stored path.
+  static constexpr char kInputFolderVar[] = "{:Wksp.InputFolder.";
+
+  // The singleton; its first construction resets the marker registry of the nodes.
+  static Wksp* Instance();
+  static bool HasInstance() { return m_pSingleInstance != nullptr; }
+  static void DeleteInstance();
+
+  Wksp();
+  ~Wksp() override;
+
+  const DString& GetName() const override { return sName; }
+  void SetName(const char* name) override { sName = name ? name : ""; }
+  void SetFilePathDirect(const char* path) override { sFilePath = path ? path : ""; }
+  const DString& GetFilePathDirect() const override { return sFilePath; }
+
+  // State of the workspace (all off while none is open).
+  bool IsPresent() const { return bPresent; }
+  void SetPresent(bool on) { bPresent = on; }
+  bool IsLoading() const { return bLoading; }
+  void SetLoading(bool on) { bLoading = on; }
+  bool IsReadOnly() const { return bReadOnly; }
+  void SetReadOnly(bool on) { bReadOnly = on; }
+  bool IsEditOnly() const { return bEditOnly; }
+  void SetEditOnly(bool on) { bEditOnly = on; }
+  int GetCmptblMode() const { return iCmptblMode; }
+  void SetCmptblMode(int mode) { iCmptblMode = mode; }
+  bool IsSlaveMode() const { return bSlave || bSlaveJob; }
+  void SetSlaveMode(bool on) { bSlave = on; }
+  void SetSlaveJobMode(bool on) { bSlaveJob = on; }
+  bool IsJSConnected() const { return bJSConnected; }
+  void SetJSConnected(bool on) { bJSConnected = on; }
+  bool GetForceUseIPS() const { return bForceUseIPS; }
+  void SetForceUseIPS(bool on) { bForceUseIPS = on; }
+  bool GetForceNotUseIPS() const { return bForceNotUseIPS; }
+  void SetForceNotUseIPS(bool on) { bForceNotUseIPS = on; }
+  int64_t GetStatusTime() const { return iStatusTime; }
+  void SetStatusTime(int64_t time) { iStatusTime = time; }
+  int64_t GetWkspID() const { return iWkspID; }
+  void SetWkspID(int64_t id) { iWkspID = id; }
+
+  // The data store connection's store (null when none) and object cache.
+  Store* GetStore() const;
+  ObjCache* GetCache() const;
+
+  // Input folders: entries end with '/', compare exactly, keep their index.
+  int AddInputFolder(const char* folder);
+  int FindInputFolder(const char* folder) const;
+  int FindInputFolderInPath(const char* path) const;
+  const char* GetInputFolder(int index) const;
+  bool SetInputFolder(int index, const char* folder);
+  int GetNumInputFolder() const { return vInputFldrs.GetSize(); }
+  // Writes the variable of entry idx in front of the path.
+  bool RemoveInputFolderPath(DString& path, int idx) const;
+  static int ExtractInputFolderIndexFromPath(const char* path);
+  // The real path of a stored one; with noSubst the recorded path.
+  static DString ResolveInputPath(const char* path, bool noSubst);
+
+  // Root paths (each set root ends with '/').
+  DString GetRoot(ROOT_TYPE type) const;
+  void SetRoot(ROOT_TYPE type, const char* path);
+  static bool MakeRelativePath(DString& path, ROOT_TYPE type);
+  static bool MakeAbsolutePath(DString& path, ROOT_TYPE type);
+
+  // TMA grid layouts (owned).
+  int GetNumTMAGridLayout() const { return vLayouts.GetSize(); }
+  TMAGridLayout* GetTMAGridLayout(int index) const;
+  TMAGridLayout* AddTMAGridLayout(TMAGridLayout* layout);
+  TMAGridLayout* GetTMAGridLayoutByID(int id) const;
+  void SetDfltTMAGridLayout(int id);
+  void EnsureDfltTMALayout();
+  TMAGridLayout* GetDfltTMAGridLayout();
+
+  // Marks the workspace information changed while a workspace is present or loading.
+  void SetInfoModified();
+  bool IsInfoModified() const { return bInfoModified; }
+
+private:
+  static bool ParseInputPathParams(const char* path, int& index, int& length, int& end);
+  static DString NormFolder(const char* folder);
+
+  DString sName;
+  DString sFilePath;
+  bool bPresent = false;
+  bool bLoading = false;
+  bool bReadOnly = false;
+  bool bEditOnly = false;
+  int32_t iCmptblMode = 0;
+  bool bSlave = false;
+  bool bSlaveJob = false;
+  bool bJSConnected = false;
+  bool bForceUseIPS = false;
+  bool bForceNotUseIPS = false;
+  bool bInfoModified = false;
+  int64_t iStatusTime = 0;
+  int64_t iWkspID = 0;
+  DVectorSafe<DString> vInputFldrs;
+  DString sOutRoot;
+  DString sConnRoot;
+  DVector<TMAGridLayout*> vLayouts;
+  int32_t iDfltLayout = 0;
+
+  class CAutoDel {
+  public:
+    ~CAutoDel() { Wksp::DeleteInstance(); }
+  };
+  static Wksp* m_pSingleInstance;
+  static CAutoDel m_autoDelete;
+};

@@ -135,16 +135,11 @@ bool StoreSQL::UpdateAttrAliases(const DVector<ThmLayer*>*) { return Unavailable
 bool StoreSQL::InsertMetaDatas(const DVector<MetaData*>*) { return Unavailable("InsertMetaDatas"); }
 bool StoreSQL::LoadMetaDatas(const DVector<Scene*>*) { return Unavailable("LoadMetaDatas"); }
 bool StoreSQL::LoadMetaDataCnvrt(MetaData*) { return Unavailable("LoadMetaDataCnvrt"); }
-bool StoreSQL::InsertScenes(const DVector<Scene*>&) { return Unavailable("InsertScenes"); }
 bool StoreSQL::InsertPrjcts(const DVector<Project*>*) { return Unavailable("InsertPrjcts"); }
-bool StoreSQL::LoadPrjct(int64_t, const char*, int64_t, bool, Project*, ObjCache*) {
-  return Unavailable("LoadPrjct");
-}
 bool StoreSQL::RemovePrjcts(const int64_t*, int) { return Unavailable("RemovePrjcts"); }
 bool StoreSQL::RestorePrjcts(const int64_t*, int) { return Unavailable("RestorePrjcts"); }
 bool StoreSQL::UpdateAutoPrjcts() { return Unavailable("UpdateAutoPrjcts"); }
 void StoreSQL::RenamePrjctPaths(const char*, const char*) { Unavailable("RenamePrjctPaths"); }
-bool StoreSQL::InsertCurrPrjctVers(const DVector<Project*>&) { return Unavailable("InsertCurrPrjctVers"); }
 bool StoreSQL::InsertPrjctVers(const DVector<int64_t>&, const char*) { return Unavailable("InsertPrjctVers"); }
 bool StoreSQL::RollbackPrjctVers(const int64_t*, const int64_t*, int, bool) {
   return Unavailable("RollbackPrjctVers");
@@ -180,7 +175,6 @@ bool StoreSQL::InsertStatDataText(const int64_t*, const int64_t*, const int64_t*
 }
 bool StoreSQL::RemovePrjctStats(const int64_t*, int) { return Unavailable("RemovePrjctStats"); }
 bool StoreSQL::LoadStatType(int64_t, DString*, int64_t*) { return Unavailable("LoadStatType"); }
-bool StoreSQL::LoadPrjctStatValues(int64_t, DMap<int64_t, DString>*) { return Unavailable("LoadPrjctStatValues"); }
 int64_t StoreSQL::FindOrInsertRun(int64_t, const char*) {
   Unavailable("FindOrInsertRun");
   return 0;
@@ -198,5 +192,3 @@ int64_t StoreSQL::InsertRulesetVer(int64_t, const char*, const char*, const char
   return 0;
 }
 bool StoreSQL::LoadRulesetContent(int64_t, DString*) { return Unavailable("LoadRulesetContent"); }
-void StoreSQL::GetImgLayerFiles(DVectorSafe<DString>*, int64_t, const char*) { Unavailable("GetImgLayerFiles"); }
-void StoreSQL::GetMetaDataFiles(DVectorSafe<DString>*, int64_t, const char*) { Unavailable("GetMetaDataFiles"); }

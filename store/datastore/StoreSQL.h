@@ -164,6 +164,12 @@ public:
   void PreparePrjctInfoInsert(DSqlStmtHldr& hldr, const char* type, const int64_t* prjctIds, const int64_t* verIds,
                               int count);
 
+  // ---- scenes
+  // Fills the scene from the current row of the holder, from its current
+  // column on (the 21 scene and geo columns); for a project's own scene also
+  // its information and, for a multi-scene project, the further scenes.
+  bool LoadScene(DSqlStmtHldr& hldr, Scene* scene);
+
   // ---- info trees
   // The insert prepared on the holder binds, after the owner keys, the id from
   // the sequence, the parent id, the info type and the value text.
@@ -187,6 +193,10 @@ private:
                     const char* seq, const int64_t* keys, int keyCount, const InfoTree* tree);
   bool CheckInfoType(const char* type);
   bool ReadOwnerInfoTree(const char* const* sql, int64_t ownerId, int64_t verId, InfoTree* tree);
+  // Reads the scene and geo columns; gives the multi-scene flag.
+  static int ReadSceneCols(DSqlStmtHldr& hldr, Scene* scene);
+  bool LoadFurtherScenes(DSqlStmtHldr& hldr, Scene* scene);
+  void AppendLayerFiles(DVectorSafe<DString>* paths, int64_t wkspId, const char* pattern, const char* table);
 
   DMap<int, DVector<const Relation*>> mRelations;
 };

@@ -7,6 +7,7 @@
 #include "store/export/ExportSpec.h"
 #include "store/model/Scene.h"
 
+class ObjCache;
 class TMACoreInfo;
 class TMAGridLayout;
 class TMASlideInfo;
@@ -109,6 +110,11 @@ public:
   const DString& GetRmrks() const { return sRmrks; }
   void SetRmrks(const char* text) { sRmrks = text ? text : ""; }
   int64_t GetJStimeStmp() const { return iStatusTime; }
+  // The stored status identifier and the job-scheduler time stamp.
+  void SetStatusID(const char* statusID, int64_t timeStamp) {
+    status.SetByID(statusID);
+    iStatusTime = timeStamp;
+  }
   void SetElapsedTime(int seconds) { iElapsed = seconds; }
   ECacheStatus GetCacheStatus() const { return eCacheStatus; }
   void SetCacheStatus(ECacheStatus status) { eCacheStatus = status; }
@@ -142,6 +148,12 @@ public:
   void SetTMACoreInfo(const TMACoreInfo* info);
   void SetTMASlideInfo(const TMASlideInfo* info);
   void SetTMAGridLayout(const TMAGridLayout* layout);
+  // The folder of that name below parent (the sub-workspace when null), made
+  // when missing; the sub-workspace itself for a null name.
+  DataInst* MakeSubFldr(const char* name, DataInst* parent);
+  // Places a project read from the store under its folder or in the
+  // sub-workspace of its parent project, and indexes it in the cache.
+  void SetPrntIDs(ObjCache* cache, int64_t fldrID, int64_t prntPrjctID, char subType, DString fullNamePath);
 
   int GetNumScenes() const { return vScenes.GetSize(); }
   Scene* GetScene(int i) const { return vScenes[i]; }

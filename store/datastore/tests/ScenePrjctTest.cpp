@@ -1,5 +1,6 @@
 // Scenes, project versions, file lists and statistics values written to and
 // read from a real store.
+#include "store/datastore/DSqlStmtHldr.h"
 #include "store/datastore/StoreSQLite.h"
 #include "store/model/Project.h"
 
@@ -321,4 +322,40 @@ TEST_F(ScenePrjctFixture, StatValuesOfSceneLevel) {
   DMap<int64_t, DString> empty;
   ASSERT_TRUE(store.LoadPrjctStatValues(0, &empty));
   EXPECT_EQ(empty.GetSize(), 0);
+}
+
+TEST_F(ScenePrjctFixture, FailuresReported) {
+  // A project's own scene must be the only row of its result.
+  Project a, b;
+  DVector<Scene*> batch;
+  batch.Add(&a);
+  batch.Add(&b);
+  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  {
+    DSqlStmtHldr hldr(store.GetStmt());
+    hldr.Prepare("SELECT s.id, s.import_spec_id, s.name, s.unit, s.pixel_size, s.multi_scn_flag, g.lower_left_x, "
+                 "g.lower_left_y, g.resolution, g.size_x, g.size_y, g.slice_pos, g.slice_res, g.slice_no, "
+                 "g.frame_pos, g.frame_res, g.frame_no, g.geo_source, g.unit_type, g.coord_sys_name, "
+                 "g.projection_str FROM vyrt_scenes s, vyrt_geoinfos g WHERE g.id = s.geo_info_id ORDER BY s.id",
+                 false);
+    ASSERT_TRUE(hldr.Execute());
+    ASSERT_TRUE(hldr.FetchRow());
+    Project read;
+    EXPECT_FALSE(store.LoadScene(hldr, &read));
+    EXPECT_EQ(read.GetScnID(), a.GetScnID());
+  }
+  Error();
+
+  // A refused information row makes the new version's write fail.
+  Exec("CREATE TRIGGER no_stamp BEFORE INSERT ON vyrt_project_info WHEN NEW.info_type = 'grid_stamp' BEGIN "
+       "SELECT RAISE(ABORT, 'refused'); END");
+  int64_t wksp = store.InsertWksp("W", "{w}", 0);
+  a.SetObjID(AddPrjctRow(50, wksp, "G50"));
+  a.SetGridStamp("G");
+  DVector<Project*> prjcts;
+  prjcts.Add(&a);
+  EXPECT_FALSE(store.InsertCurrPrjctVers(prjcts));
+  EXPECT_NE(Error().find("refused"), std::string::npos);
+  a.SetGridStamp("");
+  EXPECT_TRUE(store.InsertCurrPrjctVers(prjcts)) << Error();
 }

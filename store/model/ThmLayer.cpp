@@ -18,12 +18,19 @@
 #include "store/workspace/Wksp.h"
 
 #include <cerrno>
+#include <cmath>
 #include <strings.h>
 
 namespace {
 const char kIgnoreIdCol[] = "Ignore_ID_Column";
 // Kind bit of the attribute-table nodes of vector layers.
 constexpr int32_t kAttrTableKind = 128;
+
+// A size read from a file in pixels: truncated toward zero and kept inside the int range.
+int PixelsOf(double extent) {
+  if (!std::isfinite(extent) || extent <= 0) return 0;
+  return extent >= 2147483647.0 ? 2147483647 : static_cast<int>(extent);
+}
 
 DString Upper(const char* text) {
   DString result(text ? text : "");
@@ -283,7 +290,7 @@ bool ThmLayer::ReadData(ThmLayer* layer, const DString& path, int chnl, const ch
     double res = geo.GetGeoRes();
     geo.SetGeoSrc(2);
     geo.SetGeoOff(box[0], box[1]);
-    geo.SetSize(static_cast<int>((box[2] - box[0]) / res), static_cast<int>((box[3] - box[1]) / res));
+    geo.SetSize(PixelsOf((box[2] - box[0]) / res), PixelsOf((box[3] - box[1]) / res));
     layer->ReadAliases(vd, handle, resolved);
     vd->CloseFile(handle);
     return true;

@@ -133,6 +133,14 @@ TEST_F(Thematic, VectorLayerWithItsAttributeTable) {
   EXPECT_EQ(scene.GetThmLayer("Thematic Layer 1", path.c_str(), 1), nullptr);
   EXPECT_EQ(scene.GetThmLayer("Thematic Layer 1", (dir / "other.shp").c_str(), 0), nullptr);
 
+  // A box beyond the int range at this resolution is capped, not overflowed.
+  std::string wide = WriteVector("wide.shp", GMX_GEOM_LINE, 0, 0, 1e12, 2);
+  ThmLayer wideLayer;
+  ASSERT_TRUE(ThmLayer::ReadData(&wideLayer, wide.c_str(), 0, nullptr, nullptr, &err));
+  EXPECT_EQ(wideLayer.GetGeomType(), ThmLayer::eGeomLine);
+  EXPECT_EQ(wideLayer.GetGeoInfo().GetSizeX(), 2147483647);
+  EXPECT_EQ(wideLayer.GetGeoInfo().GetSizeY(), 2);
+
   // The next layer takes the next default name; a vector layer follows the scene's resolution.
   ThmLayer* second = scene.AddThmLayer(path.c_str(), 0, "", "ID", nullptr, nullptr, &err, false);
   ASSERT_NE(second, nullptr);

@@ -1,10 +1,15 @@
 // ExportItem: copying, type names, paths relative to the output root and the "item" element.
 #include "store/export/ExportItem.h"
 
+#include "dataif/gmx/GMXDrvrMngr.h"
+#include "dataif/pxl/PXLDriverMngr.h"
+#include "dataif/tbx/TBXDrvrMngr.h"
+#include "found/file/DFileFrmt.h"
 #include "found/xml/XMLNode.h"
 #include "store/workspace/Wksp.h"
 
 #include <cstring>
+#include <string>
 
 const char* const ExportItem::sDriverFull = "VPR";
 const char* const ExportItem::sDriverMin = "VPR_MIN";
@@ -69,11 +74,28 @@ void ExportItem::SetTypeDriver(EItemType type, const char* driver) {
   sDriver = driver ? driver : "";
   sExt = "";
   if (sDriverOrig.IsEmpty()) sDriverOrig = sDriver;
-  // The extensions that the table, raster and vector drivers declare come
-  // with the export templates.
-  if (type == eWorkspc) sExt = "vsp";
-  else if (type == eRsltPreview) sExt = "tif";
-  else if (type == eExpList) sExt = "xml";
+  DFileFrmt format(sDriver, "", "");
+  DString extn;
+  switch (type) {
+  case eTable:
+    if (sDriver != "ODBC" && TBXDrvrMngr::Instance()->FindFrmtByID(format)) extn = format.GetExtn();
+    break;
+  case eRaster:
+    if (PXLDriverMngr::Instance()->FindFrmtByID(format)) extn = format.GetExtn();
+    break;
+  case eVector:
+    if (GMXDrvrMngr::Instance()->FindFrmtByID(format)) extn = format.GetExtn();
+    break;
+  case eWorkspc: extn = "vsp"; break;
+  case eRsltPreview: extn = "tif"; break;
+  case eExpList: extn = "xml"; break;
+  default: break;
+  }
+  // "*.csv" gives "csv".
+  std::string text;
+  for (const char* c = extn.GetStr(); c && *c; ++c)
+    if (*c != '*' && *c != '.') text += *c;
+  sExt = text.c_str();
 }
 
 void ExportItem::SetPath(const char* path) {

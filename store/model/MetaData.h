@@ -2,10 +2,40 @@
 // browsing driver that reads it, its store id and its conversion element.
 #pragma once
 
+#include "dataif/nvx/NVXTypes.h"
 #include "found/cnfg/DAppData.h"
 #include "store/model/DataInst.h"
 
 #include <cstdint>
+#include <vector>
+
+class NVXDrvr;
+class NVXMoniker;
+
+// A walk over the child nodes of a browsing node whose kind shares a bit with
+// the mask; every node and search it opens it also closes.
+class ChldNodeItr {
+public:
+  ChldNodeItr(NVXDrvr* drvr, NVXNode* parent, int32_t mask) : pDrvr(drvr), pParent(parent), iMask(mask) {}
+  ChldNodeItr(const ChldNodeItr&) = delete;
+  ChldNodeItr& operator=(const ChldNodeItr&) = delete;
+  ~ChldNodeItr() { Close(); }
+
+  void Frst();
+  void Next();
+  // The current node; null ends the walk.
+  NVXNode* Crnt() const { return pNode; }
+  void Close();
+
+private:
+  void CloseNode();
+
+  std::vector<NVXSearch> vSearches;
+  NVXDrvr* pDrvr;
+  NVXNode* pParent;
+  int32_t iMask;
+  NVXNode* pNode = nullptr;
+};
 
 class MetaData : public DataInst {
 public:
@@ -31,6 +61,9 @@ public:
   DDataPath GetMetaDataPathDirect() const { return mdPath; }
   DDataPath GetMetaDataPath() const;
   void SetMetaDataPath(const DDataPath& path) { mdPath = path; }
+  // The moniker's node when it is metadata, else its first metadata child; the
+  // path is kept relative to the input folder inputFolder (-1: none) when it lies in it.
+  bool SetMetaDataPath(const NVXMoniker& moniker, int inputFolder);
 
   // The conversion text, loaded from the data store on first use.
   const DString& GetMetaDataCnvrt() const;

@@ -140,6 +140,16 @@ ThmLayer* Scene::GetThmLayer(const DString& name) const {
   return nullptr;
 }
 
+ThmLayer* Scene::GetThmLayer(const DString& name, const DString& path, int chnl) const {
+  DString wanted = NVXMoniker(path, nullptr).GetName();
+  if (wanted.IsEmpty()) return nullptr;
+  for (int i = 0; ThmLayer* layer = GetThmLayer(i); ++i) {
+    if (layer->GetName() != name || (chnl >= 0 && layer->GetChnlIndx() != chnl)) continue;
+    if (NVXMoniker(layer->GetFilePath(), nullptr).GetName() == wanted) return layer;
+  }
+  return nullptr;
+}
+
 MetaData* Scene::GetMetaData(const DString& name, const DDataPath& path) const {
   ChldItr it(this, VyrStore::eMetaData, false);
   for (it.Frst(); it.Cont(); it.Next()) {

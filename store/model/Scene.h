@@ -91,6 +91,8 @@ public:
   ImgLayer* GetImgLayer(const DString& path, int chnl) const;
   ImgLayer* GetImgLayer(const DString& name, const DString& path, int chnl) const;
   ThmLayer* GetThmLayer(const DString& name) const;
+  // By name, channel (any for chnl < 0) and the browsing name of the file path.
+  ThmLayer* GetThmLayer(const DString& name, const DString& path, int chnl) const;
   MetaData* GetMetaData(const DString& name, const DDataPath& path) const;
   ImgLayer* AddImgLayer();
   ThmLayer* AddThmLayer();
@@ -114,6 +116,15 @@ public:
   // Adding entries from files
   ImgLayer* AddImgLayerReadData(const char* path, DString& err, int layerIdx, const char* name, bool skipExisting,
                                 const char* drvrId);
+  // A thematic layer read from a file; without noFail a file that cannot be read adds nothing.
+  ThmLayer* AddThmLayer(const DString& path, int chnl, const DString& attrPath, const DString& idColLabel,
+                        const char* drvrId, const char* attrDrvrId, DString* err, bool noFail);
+  ThmLayer* AddThmLayerNoFail(const DString& path, int chnl, const DString& attrPath, const DString& idColLabel,
+                              const char* drvrId, const char* attrDrvrId, DString* err) {
+    return AddThmLayer(path, chnl, attrPath, idColLabel, drvrId, attrDrvrId, err, true);
+  }
+  // A metadata entry for the metadata of a browsed file or node.
+  MetaData* AddMetaData(const char* path, NVXDrvr* drvr);
   ImgLayer* AddImgLayerDontRead(const ImgLayer& proto, int count, const char* path, int start, const char* name,
                                 bool skipExisting);
   // "<base> <n>" with the first n from start that no child of the type bears.

@@ -2,6 +2,7 @@
 // moniker, and the scene's extent from its image layers.
 #include "store/model/Scene.h"
 
+#include "dataif/nvx/NVXDrvr.h"
 #include "dataif/nvx/NVXDrvrMngr.h"
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/pxl/PXLDriverMngr.h"
@@ -9,6 +10,7 @@
 #include "found/file/DFile.h"
 #include "found/report/DError.h"
 #include "store/model/ImgLayer.h"
+#include "store/model/MetaData.h"
 #include "store/model/Project.h"
 #include "store/model/ThmLayer.h"
 #include "store/workspace/Wksp.h"
@@ -46,10 +48,60 @@ void Scene::SetNameFromMoniker(const NVXMoniker* moniker) {
   const DString& text = moniker->GetMoniker();
   int mark = text.Find('?');
   if (mark >= 0) {
-    DString inner(text.GetStr() + mark + 1);
+    // The names of the browsing nodes below the top one, joined with ".".
+    DString inner;
+    NVXDrvr* drvr = moniker->GetDrvr();
+    NVXNode* node = drvr ? moniker->GetNode() : nullptr;
+    for (NVXNode* crnt = node ? drvr->CloneNode(node) : nullptr; crnt;) {
+      NVXNode* parent = drvr->GetParentNode(crnt);
+      if (parent) {
+        DString part(crnt->pszName ? crnt->pszName : "");
+        inner = inner.IsEmpty() ? part : part + "." + inner;
+      }
+      drvr->CloseNode(crnt);
+      crnt = parent;
+    }
+    if (inner.IsEmpty()) inner = text.GetStr() + mark + 1;
     name = base.IsEmpty() ? inner : base + "." + inner;
   }
   if (!name.IsEmpty()) sName = name;
+}
+
+ThmLayer* Scene::AddThmLayer(const DString& path, int chnl, const DString& attrPath, const DString& idColLabel,
+                             const char* drvrId, const char* attrDrvrId, DString* err, bool noFail) {
+  auto* layer = new ThmLayer("", nullptr);
+  layer->SetGeoInfo(geoInfo);
+  layer->SetAttrFilePath(attrPath);
+  if (!ThmLayer::ReadData(layer, path, chnl, drvrId, attrDrvrId, err) && !noFail) {
+    delete layer;
+    return nullptr;
+  }
+  layer->ChngGeoInfo().SetGeoSrc(2);
+  layer->SetIdColLabel(idColLabel);
+  layer->SetName(GenDfltName(this, VyrStore::eThmLayer, "Thematic Layer", GetNumThmLayers() + 1));
+  AddChld(layer);
+  SetImpSpecModified();
+  return layer;
+}
+
+MetaData* Scene::AddMetaData(const char* path, NVXDrvr* drvr) {
+  DString given(path ? path : "");
+  Wksp* wksp = Wksp::Instance();
+  int folder = wksp->IsPresent() ? Wksp::ExtractInputFolderIndexFromPath(given) : -1;
+  NVXMoniker moniker(Wksp::ResolveInputPath(given, false), drvr);
+  if (!moniker.GetDrvr() || !moniker.GetNode()) return nullptr;
+  int k = 1;
+  ChldItr it(this, VyrStore::eMetaData, false);
+  for (it.Frst(); it.Cont(); it.Next()) k = std::max(k + 1, GetDfltNameID(it.Crnt()->GetName(), "Metadata"));
+  auto* meta = new MetaData(nullptr);
+  meta->SetName(GenDfltName(this, VyrStore::eMetaData, "Metadata", k));
+  if (!meta->SetMetaDataPath(moniker, folder)) {
+    delete meta;
+    return nullptr;
+  }
+  AddChld(meta);
+  SetImpSpecModified();
+  return meta;
 }
 
 ImgLayer* Scene::AddImgLayerReadData(const char* path, DString& err, int layerIdx, const char* name,

@@ -5,6 +5,11 @@
 #include "found/base/DContainers.h"
 #include "store/model/Layer.h"
 
+class GMXDrvr;
+class NVXMoniker;
+class PXLDriver;
+class TBXDrvr;
+
 class ThmLayer : public Layer {
 public:
   enum EGeomType : int32_t { eGeomNone = 0, eGeomPoint = 1, eGeomLine = 2, eGeomPolygon = 3 };
@@ -66,7 +71,31 @@ public:
   // A vector entry takes the resolution of the scene's geo information.
   void UpdtGeoInfo(const GeoInfo& geo);
 
+  // The loaded vector driver of the path's extension (the text before any "?").
+  static GMXDrvr* GetVctrDrvr(const char* path);
+  // The attribute table beside a vector file, or the table node below a container node.
+  static bool FindAttrFilePath(const NVXMoniker* thm, NVXMoniker* attr, DString* idCol);
+  // The format of the thematic file, and the attribute table's moniker and format.
+  static bool CalcTBXMoniAndFrmtForThmFile(GMXDrvr* drv, const NVXMoniker& thm, DString& thmFrmt, NVXMoniker& attr,
+                                           DString& attrFrmt);
+  static bool CalcTBXMoniAndFrmtForThmFile(PXLDriver* drv, const NVXMoniker& thm, DString& thmFrmt,
+                                           NVXMoniker& attr, DString& attrFrmt);
+  // Opens the attribute table; a thematic file that is its own table gives its own handle.
+  static bool OpenTBXFile(GMXDrvr* drv, const NVXMoniker& thm, void* thmHandle, const DString& thmFrmt,
+                          const NVXMoniker& attr, DString& attrFrmt, const char* attrDrvrId, void*& attrHandle,
+                          TBXDrvr*& attrDrvr, DString* errMsg);
+  static bool OpenTBXFile(PXLDriver* drv, const NVXMoniker& thm, void* thmHandle, const DString& thmFrmt,
+                          const NVXMoniker& attr, DString& attrFrmt, const char* attrDrvrId, void*& attrHandle,
+                          TBXDrvr*& attrDrvr, DString* errMsg);
+  // Fills the entry from a vector file, else from a raster file, with the
+  // aliases of its attribute table.
+  static bool ReadData(ThmLayer* layer, const DString& path, int chnl, const char* drvrId, const char* attrDrvrId,
+                       DString* errMsg);
+
 private:
+  template <class D>
+  void ReadAliases(D* drv, void* handle, const DString& resolved);
+
   int64_t iObjID = 0;
   DString sAttrPath;
   DString sIdCol;

@@ -172,21 +172,18 @@ void Register(const std::string& type, int size) {
       {Store::Plain, "Plain"}, {Store::Ram, "RstrMapRam"}, {Store::Full, "RstrMapFull"}, {Store::Quarter, "RstrMapQuarter"}};
   const std::pair<Store, const char*> pixelStores[] = {
       {Store::Plain, "Plain"}, {Store::Full, "RstrMapFull"}, {Store::Quarter, "RstrMapQuarter"}};
+  auto add = [&](const char* op, void (*fn)(benchmark::State&, Store, int), Store store, const char* name) {
+    benchmark::RegisterBenchmark((std::string(op) + "/" + type + "/" + name).c_str(), fn, store, size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  };
   for (auto [store, name] : blockStores) {
-    benchmark::RegisterBenchmark(("GetBlock/" + type + "/" + name).c_str(), BlockRead<T>, store, size)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("WriteBlock/" + type + "/" + name).c_str(), BlockWrite<T>, store, size)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    add("GetBlock", BlockRead<T>, store, name);
+    add("WriteBlock", BlockWrite<T>, store, name);
   }
   for (auto [store, name] : pixelStores) {
-    benchmark::RegisterBenchmark(("GetVal/" + type + "/" + name).c_str(), PixelRead<T>, store, size)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("SetVal/" + type + "/" + name).c_str(), PixelWrite<T>, store, size)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    add("GetVal", PixelRead<T>, store, name);
+    add("SetVal", PixelWrite<T>, store, name);
   }
 }
 

@@ -167,6 +167,7 @@ T* RstrMap<T>::Fetch(int n) {
   }
   iLastNo = n;
   pLastData = values;
+  bLastDirty = false;
   return values;
 }
 

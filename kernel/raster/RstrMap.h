@@ -69,13 +69,14 @@ protected:
   T* ReadPtr(int x, int y) { return FetchPage(PageNo(x, y)) + ElemOffset(x, y); }
   T* WritePtr(int x, int y) {
     int n = PageNo(x, y);
-    bDirty.Set(n);
-    return FetchPage(n) + ElemOffset(x, y);
+    return (n == iLastNo && bLastDirty ? pLastData : GetPageMem(n)) + ElemOffset(x, y);
   }
   // The values of page n for writing: the page is marked dirty first.
   T* GetPageMem(int n) {
     bDirty.Set(n);
-    return FetchPage(n);
+    T* values = FetchPage(n);
+    bLastDirty = true; // the last page is n, its dirty bit set
+    return values;
   }
   CachePage* GetTablePage(int n) const { return ppTable[n]; }
   void SetSizedFile(bool sized) { bSizedFile = sized; }
@@ -101,6 +102,7 @@ private:
   void ForgetLast() {
     iLastNo = -1;
     pLastData = nullptr;
+    bLastDirty = false;
   }
   // Runs of one row inside one page: fn(values, count, column offset in the run).
   template <class Fn>
@@ -116,6 +118,7 @@ private:
   CachePage** ppTable = nullptr;
   int iLastNo = -1; // page number of the last page, -1 when none
   T* pLastData = nullptr;
+  bool bLastDirty = false; // the last page's dirty bit is known to be set
   int iHeld = 0;
   TmpFileHndl hFile;
   DString sFileName;

@@ -170,8 +170,9 @@ template <class T>
 void Register(const std::string& type, int size) {
   const std::pair<Store, const char*> blockStores[] = {
       {Store::Plain, "Plain"}, {Store::Ram, "RstrMapRam"}, {Store::Full, "RstrMapFull"}, {Store::Quarter, "RstrMapQuarter"}};
-  const std::pair<Store, const char*> pixelStores[] = {
-      {Store::Plain, "Plain"}, {Store::Full, "RstrMapFull"}, {Store::Quarter, "RstrMapQuarter"}};
+  // Pixel by pixel in row order with a quarter of the pages, every row of
+  // pages would come from the file once per row of pixels: only the full cache.
+  const std::pair<Store, const char*> pixelStores[] = {{Store::Plain, "Plain"}, {Store::Full, "RstrMapFull"}};
   auto add = [&](const char* op, void (*fn)(benchmark::State&, Store, int), Store store, const char* name) {
     benchmark::RegisterBenchmark((std::string(op) + "/" + type + "/" + name).c_str(), fn, store, size)
         ->Unit(benchmark::kMillisecond)

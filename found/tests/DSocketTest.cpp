@@ -4,6 +4,8 @@
 #include "found/report/DError.h"
 #include "testsupport/FakeServer.h"
 
+#include "testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +119,15 @@ TEST(DSocketBuffer, ReadsPastTheEndThrowAndKeepThePosition) {
   EXPECT_EQ(none.GetVersion(), -1);
   EXPECT_EQ(none.GetCurPos(), nullptr);
   EXPECT_EQ(none.Seek(4), nullptr);
+
+  // A text that fills the rest of a received message without a zero byte is
+  // read no further than the message.
+  std::string message = std::string("\x01\0\0\0\x01\0\0\0\x03\0\0\0", 12) + "abc";
+  vyrtest::GuardedBytes received(message);
+  DSocketBuffer wrapped(received.Data(), static_cast<int>(received.Size()), false);
+  wrapped.Seek(8);
+  wrapped >> s;
+  EXPECT_EQ(s, "abc");
 
   // A short wrapped block has no header to read.
   char two[2] = {1, 2};

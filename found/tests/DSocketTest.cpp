@@ -211,6 +211,23 @@ TEST(DSocket, BadFramesAreRefused) {
   }
 }
 
+TEST(DSocket, AFrameLengthWithoutItsBytesAllocatesLittle) {
+  // A header that announces 200 MB and sends four bytes.
+  FakeServer server([](const std::string&) { return FakeServer::Int32(-4370) + FakeServer::Int32(200 << 20) + "abcd"; });
+  for (bool socketBuffer : {false, true}) {
+    int err = 0;
+    uint64_t sock = DSocket::Connect("127.0.0.1", server.Port(), err);
+    ASSERT_NE(sock, DSocket::kInvalid);
+    ASSERT_TRUE(DSocket::SendRequest(sock, "\x12\0\0\0", 4, err));
+    DBuffer<char> block;
+    DSocketBuffer message;
+    EXPECT_FALSE(socketBuffer ? DSocket::ReadResponse(sock, message, err) : DSocket::ReadResponse(sock, block, err));
+    EXPECT_EQ(block.iCapacity, 0u);
+    EXPECT_LT(message.GetBufferSize(), 1 << 20);
+    DSocket::Disconnect(sock);
+  }
+}
+
 TEST(DSocket, ConnectNeedsADottedAddressAndAListener) {
   int err = 0;
   EXPECT_EQ(DSocket::Connect("localhost", 80, err), DSocket::kInvalid);

@@ -2,10 +2,13 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "found/report/Report.h"
+#include "testsupport/FakeServer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace vyrfuzz {
@@ -67,6 +70,20 @@ std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t max) {
   }
   parts.push_back(all.substr(from));
   return parts;
+}
+
+int ReplyServer(const std::string& reply) {
+  static std::mutex lock;
+  static std::string current;
+  static std::unique_ptr<vyrtest::FakeServer> server;
+  std::lock_guard<std::mutex> guard(lock);
+  current = reply;
+  if (!server)
+    server = std::make_unique<vyrtest::FakeServer>([](const std::string&) {
+      std::lock_guard<std::mutex> inner(lock);
+      return current;
+    });
+  return server->Port();
 }
 
 const char* BinDir() { return VYR_FUZZ_BIN_DIR; }

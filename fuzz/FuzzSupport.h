@@ -32,6 +32,10 @@ constexpr char kPartMark[] = "@@@@";
 // one keeps the rest).
 std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t max);
 
+// A scripted server on the loopback, started on first use, that answers every
+// request with the reply given last (raw bytes, frame header included); its port.
+int ReplyServer(const std::string& reply);
+
 // The build's program folder (drivers under drivers/).
 const char* BinDir();
 

@@ -9,28 +9,18 @@
 #include "pixkit/ips/IPSProxy.h"
 #include "testsupport/FakeServer.h"
 
-#include <memory>
-
-namespace {
-
-std::string gReply;
-std::unique_ptr<vyrtest::FakeServer> gServer;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyrfuzz::Setup();
   DSocket::SetTimeOut(200);
-  gServer = std::make_unique<vyrtest::FakeServer>([](const std::string&) { return gReply; });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  gReply = data[0] & 0x80 ? vyrtest::FakeServer::Frame(body) : body;
+  int port = vyrfuzz::ReplyServer(data[0] & 0x80 ? vyrtest::FakeServer::Frame(body) : body);
   IPSProxy proxy;
-  proxy.InitProxy("127.0.0.1", gServer->Port());
+  proxy.InitProxy("127.0.0.1", port);
   switch (data[0] % 4) {
   case 0: proxy.IsAlive(); break;
   case 1: proxy.GetVersion(); break;

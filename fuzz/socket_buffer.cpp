@@ -6,15 +6,10 @@
 #include "found/net/DSocket.h"
 #include "found/net/DSocketBuffer.h"
 #include "found/report/DError.h"
-#include "testsupport/FakeServer.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
-
-std::string gReply;
-std::unique_ptr<vyrtest::FakeServer> gServer;
 
 void ReadAll(DSocketBuffer& buffer, const uint8_t* plan, size_t items) {
   for (size_t i = 0; i < items; ++i) {
@@ -54,7 +49,6 @@ void ReadAll(DSocketBuffer& buffer, const uint8_t* plan, size_t items) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyrfuzz::Setup();
   DSocket::SetTimeOut(200);
-  gServer = std::make_unique<vyrtest::FakeServer>([](const std::string&) { return gReply; });
   return 0;
 }
 
@@ -75,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // The bytes are the whole reply on the wire, frame header included.
-  gReply = std::string(reinterpret_cast<const char*>(body), length);
+  int port = vyrfuzz::ReplyServer(std::string(reinterpret_cast<const char*>(body), length));
   int err = 0;
-  uint64_t sock = DSocket::Connect("127.0.0.1", gServer->Port(), err);
+  uint64_t sock = DSocket::Connect("127.0.0.1", port, err);
   if (sock == DSocket::kInvalid) return 0;
   DSocketBuffer request(18);
   DSocketBuffer reply;

@@ -161,16 +161,16 @@ TEST_F(CsvDriverTest, ReadingFindsDelimiterNamesAndTypes) {
     const char* text;
     int cols;
     int rows;
-    const char* name0;
+    std::vector<const char*> names;
     std::vector<int> types;
   };
   const Case cases[] = {
-      {"a,b,c\n1,2,3\n", 3, 1, "a", {1, 1, 1}},
-      {"id_x;val\n7;x\n", 2, 1, "ID_x", {1, 3}},
-      {"a;b;c;d\n1;2.5;x;\n", 4, 1, "a", {1, 2, 3, 3}},
-      {"a;b;c\n1.2.3;1e5;99999999999\n", 3, 1, "a", {3, 2, 2}},
-      {"a;b\r\n\r\n1;2\n\n\n3;4\r\n\r\n", 2, 2, "a", {1, 1}},
-      {"only;heading", 2, 0, "only", {0, 0}},
+      {"a,b,c\n1,2,3\n", 3, 1, {"a", "b", "c"}, {1, 1, 1}},
+      {"id_x;val\n7;x\n", 2, 1, {"ID_x", "val"}, {1, 3}},
+      {"a;b;c;d\n1;2.5;x;\n", 4, 1, {"a", "b", "c", "d"}, {1, 2, 3, 3}},
+      {"a;b;c\n1.2.3;1e5;99999999999\n", 3, 1, {"a", "b", "c"}, {3, 2, 2}},
+      {"a;b\r\n\r\n1;2\n\n\n3;4\r\n\r\n", 2, 2, {"a", "b"}, {1, 1}},
+      {"only;heading", 2, 0, {"only", "heading"}, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -179,7 +179,7 @@ TEST_F(CsvDriverTest, ReadingFindsDelimiterNamesAndTypes) {
     ASSERT_FALSE(in.IsError()) << in.GetErrorMsg().GetStr();
     EXPECT_EQ(in.GetNumCol(0), c.cols);
     EXPECT_EQ(in.GetNumRow(0), c.rows);
-    EXPECT_STREQ(in.GetColName(0, 0), c.name0);
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_STREQ(in.GetColName(static_cast<int>(i), 0), c.names[i]);
     for (size_t i = 0; i < c.types.size(); ++i) EXPECT_EQ(in.GetColType(static_cast<int>(i), 0), c.types[i]) << i;
   }
   // The delimiter found is the one that reads the cells.

@@ -67,17 +67,18 @@ bool CsvFileIO::LockRetry(int kind, int64_t length) {
   return false;
 }
 
+bool CsvFileIO::RecordCreateError(int error) {
+  Record(DString::Printf("Can't create file '%s'.\n System error's: DOS-Error-Code = '%d; Windows-Error-Code = %d'",
+                         path.c_str(), error, 0)
+             .GetStr());
+  return false;
+}
+
 bool CsvFileIO::OpenWrite(bool append) {
   if (stream) return false;
   if (append) return OpenAppend();
   stream = OpenReplaceStream(path.c_str(), &tmpPath);
-  if (!stream) {
-    int error = errno;
-    Record(DString::Printf("Can't create file '%s'.\n System error's: DOS-Error-Code = '%d; Windows-Error-Code = %d'",
-                           path.c_str(), error, 0)
-               .GetStr());
-    return false;
-  }
+  if (!stream) return RecordCreateError(errno);
   outBuf.resize(kOutBufSize);
   std::setvbuf(stream, outBuf.data(), _IOFBF, outBuf.size());
   return true;
@@ -85,13 +86,7 @@ bool CsvFileIO::OpenWrite(bool append) {
 
 bool CsvFileIO::OpenAppend() {
   stream = std::fopen(path.c_str(), "a+");
-  if (!stream) {
-    int error = errno;
-    Record(DString::Printf("Can't create file '%s'.\n System error's: DOS-Error-Code = '%d; Windows-Error-Code = %d'",
-                           path.c_str(), error, 0)
-               .GetStr());
-    return false;
-  }
+  if (!stream) return RecordCreateError(errno);
   // Held until the stream closes: no other appender or reader meanwhile.
   if (!LockRetry(eStreamLockWrite, 0)) {
     std::fclose(stream);

@@ -93,6 +93,8 @@ private:
   // Records an opening failure (reported when the object goes) and sets the
   // thread's last error.
   void Record(const std::string& text);
+  // The stream could not be made (errno and 0 as the two codes); false.
+  bool RecordCreateError(int error);
   // A write failed: the handle keeps the text and writes nothing more.
   bool FailWrite(int error);
   bool Put(const char* data, size_t size);

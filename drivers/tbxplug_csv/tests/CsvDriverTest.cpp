@@ -304,6 +304,14 @@ TEST_F(CsvDriverTest, FormatsAndEntryPoints) {
   EXPECT_TRUE(tbxCaps(2, 1));
   auto addCol = tbxtest::TbxModules::Entry<bool (*)(void*, const TBXColDef*)>(drvr, "TBX_DRVR_AddCol");
   EXPECT_FALSE(addCol(nullptr, nullptr));
+  std::string nowhere = Path("no/t.csv");
+  {
+    vyrtest::MsgCapture messages;
+    EXPECT_EQ(drvr->CreateFile(nowhere.c_str(), nullptr), nullptr);
+    EXPECT_EQ(LastError(),
+              "Can't create file '" + nowhere + "'.\n System error's: DOS-Error-Code = '2; Windows-Error-Code = 0'");
+    drvr->ClearError();
+  }
   std::string path = Path("n.txt");
   void* table = drvr->CreateFile(path.c_str(), nullptr);
   ASSERT_NE(table, nullptr);

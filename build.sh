@@ -17,6 +17,7 @@ PACKAGES=(
   libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
   unixodbc unixodbc-dev libsqliteodbc libgdal-dev
   clang libclang-rt-14-dev
+  python3
 )
 
 install_packages() {

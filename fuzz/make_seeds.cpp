@@ -273,6 +273,16 @@ void SqlSeeds() {
   Seed("sql_text", "date", "{ ts '2024-01-02 03:04:05' }");
 }
 
+// The first byte: delimiter setting (bits 0-1: ',' ';' tab blank), ',' as
+// decimal separator (bit 2), no lock test (bit 3).
+void CsvSeeds() {
+  Seed("csv", "export", Mode(1 | 4, "id;Area m;Name\r\n1;2,5;\"a;b\"\r\n2;undefined;c"));
+  Seed("csv", "quoted", Mode(0, "text,lines,third\r\n\"say \"\"hi\"\", ok\",\"two\nlines\",0.33333333333\r\n"));
+  Seed("csv", "types", Mode(1 | 8, "id_x;b;c;d\n1;2.5;x;\n1.2.3;1e5;99999999999\n\n\n7;;\"\n"));
+  Seed("csv", "switch", Mode(2, "a,b;c\r\n\r\n1,2;3\r4,5\n"));
+  Seed("csv", "transposed", Mode(1, "id; 1; 2\r\nArea; 2.5; 3.5"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -295,5 +305,6 @@ int main(int argc, char** argv) {
   SocketSeeds();
   SqlSeeds();
   RemoteSeeds();
+  CsvSeeds();
   return 0;
 }

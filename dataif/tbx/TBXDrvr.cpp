@@ -136,8 +136,11 @@ void* TBXDrvr::CreateFile(const char* path, const char* options) {
   return table;
 }
 
-void TBXDrvr::CloseFile(void* table) {
-  if (m_pfnClose) m_pfnClose(table);
+bool TBXDrvr::CloseFile(void* table) {
+  if (!m_pfnClose) return false;
+  m_pfnClose(table);
+  const char* error = GetLastError();
+  return !table || !*error;
 }
 
 // ---- forwarding ----

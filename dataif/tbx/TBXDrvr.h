@@ -23,7 +23,9 @@ public:
   // Tables; a failure leaves its text in the wrapper's error.
   void* OpenFile(const NVXMoniker& moniker, const char* options);
   void* CreateFile(const char* path, const char* options);
-  void CloseFile(void* table);
+  // Closes the table; false when the driver's last error is set afterwards (a
+  // driver's close leaves its last error empty when everything was written).
+  bool CloseFile(void* table);
 
   // Forwarding operations (0, 0.0, null, false or nothing without the entry point)
   void InitTable(void* table, int rows, int cols);

@@ -60,9 +60,17 @@ TBXFile::TBXFile(const DFile& file, TBXDrvr* drvr) : m_pDrvr(drvr) {
 }
 
 TBXFile::~TBXFile() {
-  if (m_bOwn && m_pDrvr && m_pTable) m_pDrvr->CloseFile(m_pTable);
+  // A failure nobody asked for stays in the error, which reports it.
+  Close();
   m_pDrvr = nullptr;
+}
+
+bool TBXFile::Close() {
+  void* table = m_pTable;
   m_pTable = nullptr;
+  if (!m_pDrvr || !table) return false;
+  if (!m_bOwn || m_pDrvr->CloseFile(table)) return true;
+  return TakeDrvrError();
 }
 
 bool TBXFile::TakeDrvrError() {

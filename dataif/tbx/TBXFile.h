@@ -27,6 +27,11 @@ public:
   TBXDrvr* GetDrvr() const { return m_pDrvr; }
   void* GetHandle() const { return m_pTable; }
 
+  // Closes an owned handle (the driver completes its file); false with the
+  // driver's last error text, or when there is no handle. A borrowed handle is
+  // only let go.
+  bool Close();
+
   bool InitTable(int rows, int cols) override;
   void Finish() override {}
   void AddSprtr(const char* /*caption*/, int /*col*/) override {}

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -46,4 +47,48 @@ int OpenFileLock(const char* path, bool* sole) {
 
 void CloseFileLock(int fd) {
   if (fd >= 0) close(fd);
+}
+
+namespace {
+
+int SetOfdLock(FILE* stream, short type, int64_t start, int64_t length) {
+  if (!stream) {
+    errno = EINVAL;
+    return -1;
+  }
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0; // required by open-file-description locks
+  return fcntl(fileno(stream), F_OFD_SETLK, &lock);
+}
+
+} // namespace
+
+int TryStreamLock(FILE* stream, EStreamLock kind, int64_t start, int64_t length) {
+  if (SetOfdLock(stream, kind == eStreamLockWrite ? F_WRLCK : F_RDLCK, start, length) == 0) return 0;
+  return errno == EAGAIN || errno == EACCES ? 1 : -1;
+}
+
+bool UnlockStream(FILE* stream, int64_t start, int64_t length) {
+  return SetOfdLock(stream, F_UNLCK, start, length) == 0;
+}
+
+bool FlushStreamToDisk(FILE* stream) {
+  if (!stream) {
+    errno = EINVAL;
+    return false;
+  }
+  return std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
+}
+
+bool TruncateStream(FILE* stream, int64_t length) {
+  if (!stream) {
+    errno = EINVAL;
+    return false;
+  }
+  __fpurge(stream);
+  return ftruncate(fileno(stream), static_cast<off_t>(length)) == 0;
 }

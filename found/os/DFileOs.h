@@ -1,6 +1,7 @@
 // File opening helpers of the OS layer beyond the C run time.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Creates or empties a file for binary writing ("wb") without following a
@@ -19,3 +20,18 @@ FILE* CreateFileNoFollow(const char* path);
 // the file in this process (a database connection) have closed theirs.
 int OpenFileLock(const char* path, bool* sole);
 void CloseFileLock(int fd);
+
+// Record locks of the stream's open file description (F_OFD_SETLK): they belong
+// to that opening of the file, not to the process, so two streams of one process
+// exclude each other as streams of two processes do, and closing another
+// descriptor of the file drops nothing. A length of 0 reaches to the end of the
+// file, wherever it grows. Answers 0 when granted, 1 when another opening holds
+// a conflicting lock, -1 on any other failure (errno set).
+enum EStreamLock : int { eStreamLockRead = 0, eStreamLockWrite = 1 };
+int TryStreamLock(FILE* stream, EStreamLock kind, int64_t start, int64_t length);
+bool UnlockStream(FILE* stream, int64_t start, int64_t length);
+// Writes what the stream buffers and flushes the file to disk; false with errno set.
+bool FlushStreamToDisk(FILE* stream);
+// Discards what the stream still buffers and cuts its file to the length (undoes
+// a failed append); false with errno set.
+bool TruncateStream(FILE* stream, int64_t length);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -199,4 +200,30 @@ TEST(TBXFile, OnlyAnOwningTableClosesTheHandle) {
   EXPECT_EQ(OpenHandles(read), 1);
   { TBXFile owner(read, handle, true); }
   EXPECT_EQ(OpenHandles(read), 0);
+}
+
+TEST(TBXFile, CloseAnswersWhetherTheDriverCompletedTheFile) {
+  Sandbox box;
+  Drivers drivers{"tbxFull"};
+  std::string path = box / "t.csv";
+  TBXFile out(DFile(path.c_str()), drivers.Get("TFULL"));
+  ASSERT_FALSE(out.IsError());
+  EXPECT_TRUE(out.AddCol("id", eTBXColInt));
+  EXPECT_FALSE(out.WriteInt(1)); // no row: an earlier failure is not the close's
+  out.GetErrorMsg(true);
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(vyrtest::ReadFile(path), "id:i\n");
+  EXPECT_FALSE(out.Close()); // nothing left to close
+  EXPECT_FALSE(out.WriteInt(1));
+
+  // The file's folder is gone by the time the driver writes it.
+  std::string gone = box / "sub";
+  ASSERT_EQ(MakeDir(gone.c_str()), 0);
+  TBXFile lost(DFile((gone + "/t.csv").c_str()), drivers.Get("TFULL"));
+  ASSERT_FALSE(lost.IsError());
+  ASSERT_EQ(std::remove((gone + "/t.csv").c_str()), 0);
+  ASSERT_EQ(RemoveDir(gone.c_str()), 0);
+  EXPECT_FALSE(lost.Close());
+  EXPECT_EQ(Error(lost), "cannot write " + gone + "/t.csv");
+  EXPECT_EQ(OpenHandles(drivers.Get("TFULL")), 0);
 }

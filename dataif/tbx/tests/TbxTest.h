@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dataif/tbx/TBXDrvrMngr.h"
+#include "dataif/tbx/tests/TbxModules.h"
 #include "found/os/DOs.h"
 #include "testsupport/TestSupport.h"
 
@@ -16,29 +17,19 @@ inline std::string Fixture(const std::string& name) { return std::string(TBX_FIX
 using Sandbox = vyrtest::Sandbox;
 
 // Loads the named fake drivers, in order, into the singleton manager; deletes it at the end.
-class Drivers {
+class Drivers : public TbxModules {
 public:
-  Drivers(std::initializer_list<const char*> names) {
-    TBXDrvrMngr* mngr = TBXDrvrMngr::Instance();
-    mngr->SetAddinPath(TBX_FIXTURE_DIR);
-    mngr->LoadFromList(Files(names));
-  }
+  Drivers(std::initializer_list<const char*> names) : TbxModules(TBX_FIXTURE_DIR, names) {}
   static DList<DFile> Files(std::initializer_list<const char*> names) {
     DList<DFile> files;
     for (const char* name : names) files.Add(DFile(Fixture(name).c_str()));
     return files;
   }
-  ~Drivers() { TBXDrvrMngr::DeleteInstance(); }
-  Drivers(const Drivers&) = delete;
-  Drivers& operator=(const Drivers&) = delete;
-
-  TBXDrvrMngr* operator->() const { return TBXDrvrMngr::Instance(); }
-  TBXDrvr* Get(const char* id) const { return TBXDrvrMngr::Instance()->GetDrvr(id); }
 };
 
 // The number of table handles a fake driver holds open.
 inline int OpenHandles(TBXDrvr* drvr) {
-  auto fn = reinterpret_cast<int (*)()>(GetDynLibProc(drvr->GetInstH(), "TBLFIX_Open"));
+  auto fn = TbxModules::Entry<int (*)()>(drvr, "TBLFIX_Open");
   return fn ? fn() : -1;
 }
 

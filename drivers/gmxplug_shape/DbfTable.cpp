@@ -241,24 +241,22 @@ SHAPE_EXPORT void* TBX_DRVR_Open(const char* path, const char* /*options*/) { re
 SHAPE_EXPORT void* TBX_DRVR_Create(const char* path, const char* /*options*/) { return MakeTable(path, true); }
 
 // Closes the dBase file, then frees the handle; a written table then replaces
-// the target, unless a write failed.
-SHAPE_EXPORT bool TBX_DRVR_Close(void* handle) {
+// the target, unless a write failed. The thread's last error is empty afterwards
+// when all went well.
+SHAPE_EXPORT void TBX_DRVR_Close(void* handle) {
   DbfTable* table = Table(handle);
-  if (!table) return false;
-  bool ok = true;
-  if (table->files) {
+  if (!table) return;
+  shape::SetLastError("");
+  {
     shape::HookScope scope(table->files.get());
     // The last row added exists even when nothing was written to it.
-    if (table->row >= 0 && DBFGetFieldCount(table->dbf) > 0)
+    if (table->files && table->row >= 0 && DBFGetFieldCount(table->dbf) > 0)
       for (int record = DBFGetRecordCount(table->dbf); record <= table->row; ++record)
         DBFWriteNULLAttribute(table->dbf, record, 0);
     DBFClose(table->dbf);
-  } else {
-    DBFClose(table->dbf);
   }
-  if (table->files) ok = table->files->Commit({".cpg", ".dbf"});
+  if (table->files) table->files->Commit({".cpg", ".dbf"});
   delete table;
-  return ok;
 }
 
 SHAPE_EXPORT void TBX_DRVR_InitTable(void* /*handle*/, int /*rows*/, int /*columns*/) {}

@@ -188,7 +188,10 @@ bool FileSet::WriteWhole(const char* extension, const std::string& bytes) {
 }
 
 bool FileSet::Commit(std::initializer_list<const char*> extensions) {
-  if (Failed()) return false;
+  if (Failed()) {
+    SetLastError(failure);
+    return false;
+  }
   for (const char* extension : extensions) {
     std::string tmp = TmpName(extension);
     if (!PathAccess(tmp.c_str(), eAccessExist)) continue;

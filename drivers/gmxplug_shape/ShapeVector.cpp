@@ -131,7 +131,7 @@ SHAPE_EXPORT unsigned GMX_DRVR_GetFormatCaps(int index, int kind) {
   return index == 0 && (kind == 0 || kind == 1) ? 1u : 0u;
 }
 
-SHAPE_EXPORT unsigned char GMX_DRVR_GetTBXFormatCaps(int /*index*/, int /*kind*/) { return 0; }
+SHAPE_EXPORT bool GMX_DRVR_GetTBXFormatCaps(int /*index*/, int /*kind*/) { return false; }
 
 SHAPE_EXPORT const char* GMX_DRVR_GetCmptTBXFormat(const char* format) {
   if (!format) return "";
@@ -155,22 +155,20 @@ SHAPE_EXPORT void* GMX_DRVR_Open(const char* path, const char* /*options*/) {
   return file;
 }
 
-// Closes the file; a written file then replaces the target, unless a write failed.
-SHAPE_EXPORT bool GMX_DRVR_Close(void* handle) {
+// Closes the file; a written file then replaces the target, unless a write
+// failed. The thread's last error is empty afterwards when all went well.
+SHAPE_EXPORT void GMX_DRVR_Close(void* handle) {
   auto* file = static_cast<ShpFile*>(handle);
-  if (!file) return false;
-  bool ok = true;
+  if (!file) return;
+  shape::SetLastError("");
   {
     shape::HookScope scope(file->files.get());
     SHPClose(file->shp);
   }
-  if (file->files) {
-    ok = file->files->Commit({".prj", ".shx", ".shp"});
-    // A projection left from an earlier file would misplace the new one.
-    if (ok && !file->projection) std::remove(file->files->TargetName(".prj").c_str());
-  }
+  // A projection left from an earlier file would misplace the new one.
+  if (file->files && file->files->Commit({".prj", ".shx", ".shp"}) && !file->projection)
+    std::remove(file->files->TargetName(".prj").c_str());
   delete file;
-  return ok;
 }
 
 SHAPE_EXPORT void GMX_DRVR_GetGeomInfo(void* handle, int* count, int* type, double* box) {

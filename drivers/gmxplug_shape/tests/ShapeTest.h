@@ -38,12 +38,19 @@ protected:
     ASSERT_NE(table, nullptr);
   }
 
-  // A raw entry point of the module (results the wrappers do not pass on).
+  // A raw entry point of the module.
   template <class F> F Entry(const char* name) {
     return reinterpret_cast<F>(GetDynLibProc(vector->GetInstH(), name));
   }
-  bool CloseShape(void* handle) { return Entry<bool (*)(void*)>("GMX_DRVR_Close")(handle); }
-  bool CloseTable(void* handle) { return Entry<bool (*)(void*)>("TBX_DRVR_Close")(handle); }
+  // Closes through the wrapper; true when the driver's last error is empty afterwards.
+  bool CloseShape(void* handle) {
+    vector->CloseFile(handle);
+    return !*vector->GetLastError();
+  }
+  bool CloseTable(void* handle) {
+    table->CloseFile(handle);
+    return !*table->GetLastError();
+  }
 };
 
 // A geometry record over vectors that the test keeps.

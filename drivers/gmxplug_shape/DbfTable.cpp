@@ -181,7 +181,9 @@ bool WriteValue(DbfTable* table, double value, const std::string& asText) {
   switch (DBFGetNativeFieldType(table->dbf, table->column)) {
   case 'N':
   case 'F': return WriteNumber(table, value);
-  case 'L': return DBFWriteLogicalAttribute(table->dbf, table->row, table->column, value != 0 ? 'T' : 'F') != 0;
+  case 'L':
+    if (!std::isfinite(value)) return DBFWriteNULLAttribute(table->dbf, table->row, table->column) != 0;
+    return DBFWriteLogicalAttribute(table->dbf, table->row, table->column, value != 0 ? 'T' : 'F') != 0;
   default: return WriteText(table, asText.c_str());
   }
 }

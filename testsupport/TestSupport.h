@@ -72,6 +72,24 @@ public:
   std::string path;
 };
 
+// Bytes placed right before a page that cannot be read, so that reading one
+// byte past their end crashes the test (also without a sanitizer).
+class GuardedBytes {
+public:
+  explicit GuardedBytes(const std::string& bytes);
+  ~GuardedBytes();
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  char* Data() const { return data; }
+  size_t Size() const { return size; }
+
+private:
+  char* base = nullptr;
+  size_t mapped = 0;
+  char* data = nullptr;
+  size_t size = 0;
+};
+
 // Runs body in a forked child; returns the child's exit status (or 128 + signal).
 int RunInChild(const std::function<void()>& body);
 

@@ -166,6 +166,17 @@ TEST(XMLNode, ReaderDropsPrefixesAndWhiteSpaceBetweenChildren) {
   // A text with a referenced line break next to a child keeps it.
   ASSERT_TRUE(again.Load("<a>&#xA;<b></b>\n</a>", nullptr));
   EXPECT_STREQ(again.GetText(), "\n");
+
+  // Names with a colon that are no "prefix:local" keep their colons and read back the same.
+  XMLNode odd;
+  ASSERT_TRUE(odd.Load("<a string::=\"x\" :=\"y\" p:q:r=\"z\"><b:/></a>", nullptr));
+  EXPECT_STREQ(odd.GetAttrVal("string::"), "x");
+  EXPECT_STREQ(odd.GetAttrVal(":"), "y");
+  EXPECT_STREQ(odd.GetAttrVal("p:q:r"), "z");
+  EXPECT_STREQ(odd.GetChldAt(0)->GetName(), "b:");
+  DString saved = odd.Save();
+  ASSERT_TRUE(again.Load(saved, nullptr)) << saved.GetStr();
+  EXPECT_EQ(again.Save(), saved);
 }
 
 TEST(XMLNode, BrokenDocumentsFail) {

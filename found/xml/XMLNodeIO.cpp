@@ -256,14 +256,17 @@ private:
     std::string pending; // literal white space, kept only where no child element follows
   };
 
+  // The local part of a qualified name "prefix:local"; a name that is not one
+  // (":x", "a:", "a:b:c") is kept whole, so that it is written back as it was read.
   static const char* LocalName(const char* name) {
     const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
+    if (!colon || colon == name || !colon[1] || std::strchr(colon + 1, ':')) return name;
+    return colon + 1;
   }
 
   const char* Namespace(const char* name) const {
-    const char* colon = std::strchr(name, ':');
-    std::string prefix = colon ? std::string(name, colon) : std::string();
+    const char* local = LocalName(name);
+    std::string prefix = local != name ? std::string(name, local - 1) : std::string();
     for (auto it = ns.rbegin(); it != ns.rend(); ++it)
       if (it->first == prefix) return it->second.empty() ? nullptr : it->second.c_str();
     return nullptr;
@@ -300,7 +303,7 @@ private:
       auto* attr = new XMLAttr;
       bool keep = std::strncmp(a[0], "xml", 3) == 0;
       attr->pName = XMLDupStr(keep ? a[0] : LocalName(a[0]));
-      if (!keep && std::strchr(a[0], ':')) attr->pNs = XMLDupStr(self->Namespace(a[0]));
+      if (!keep && LocalName(a[0]) != a[0]) attr->pNs = XMLDupStr(self->Namespace(a[0]));
       attr->pValue = XMLDupStr(a[1]);
       (lastAttr ? lastAttr->pNext : node->pAttr) = attr;
       lastAttr = attr;

@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
-  unixodbc unixodbc-dev libsqliteodbc libgdal-dev
+  unixodbc unixodbc-dev libsqliteodbc libgdal-dev libshp-dev gdal-bin
   clang libclang-rt-14-dev
   python3
 )

@@ -2,8 +2,13 @@
 // target writes, silent reporting, and the fuzzer's bytes written as a file.
 #pragma once
 
+#include "found/base/DContainers.h"
+#include "found/file/DFile.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,5 +43,17 @@ int ReplyServer(const std::string& reply);
 
 // The build's program folder (drivers under drivers/).
 const char* BinDir();
+
+// Loads a driver module of the build's drivers folder into a driver manager;
+// aborts unless the manager then has the driver of the identifier.
+template <class Mngr> void LoadDriver(Mngr* mngr, const char* module, const char* id) {
+  DList<DFile> files;
+  files.Add(DFile((std::string(BinDir()) + "/drivers/" + module).c_str()));
+  mngr->LoadFromList(files);
+  if (!mngr->GetDrvr(id)) {
+    std::fprintf(stderr, "the driver %s did not load from %s\n", id, module);
+    std::abort();
+  }
+}
 
 } // namespace vyrfuzz

@@ -1,11 +1,14 @@
 // Writes the seed corpora of the fuzz targets into <folder>/<target>/ with the
 // project's own writers: make_seeds <folder> (fuzz/corpus in the source tree).
+#include "dataif/gmx/GMXTypes.h"
+#include "dataif/tbx/TBXTypes.h"
 #include "drivers/pxlplug_remote/SrvrWire.h"
 #include "found/cnfg/DSDEConnFile.h"
 #include "found/crypt/DEncryption.h"
 #include "found/file/FileIO.h"
 #include "found/misc/DCanvas.h"
 #include "found/net/DSocketBuffer.h"
+#include "found/os/DOs.h"
 #include "found/xml/XMLNode.h"
 #include "found/xml/XMLTable.h"
 #include "fuzz/FuzzSupport.h"
@@ -18,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -285,6 +290,72 @@ void CsvSeeds() {
 
 } // namespace
 
+// Shape files and dBase tables written by the gmxplug_shape driver itself.
+void ShapeSeeds() {
+  void* module = LoadDynLib((std::string(vyrfuzz::BinDir()) + "/drivers/gmxplug_shape.so").c_str());
+  if (!module) return;
+  auto create = reinterpret_cast<void* (*)(const char*, int, const char*)>(GetDynLibProc(module, "GMX_DRVR_Create"));
+  auto write = reinterpret_cast<int (*)(void*, GMXGeom*)>(GetDynLibProc(module, "GMX_DRVR_WriteGeomObj"));
+  auto close = reinterpret_cast<void (*)(void*)>(GetDynLibProc(module, "GMX_DRVR_Close"));
+  struct Shape {
+    const char* name;
+    int type;
+    std::vector<int> starts;
+    std::vector<double> x, y, z;
+  };
+  const Shape shapes[] = {
+      {"polygons", GMX_GEOM_POLYGON, {0, 4}, {0, 10, 10, 0, 2, 4, 4, 2}, {0, 0, 10, 10, 2, 2, 4, 4}, {}},
+      {"points", GMX_GEOM_POINT, {0}, {1.5}, {-2.5}, {}},
+      {"lines_z", GMX_GEOM_LINE_Z, {0, 2}, {0, 1, 5, 6, 7}, {0, 1, 5, 5, 7}, {1, 2, 3, 4, 5}},
+  };
+  for (const Shape& shape : shapes) {
+    std::string path = Scratch((std::string(shape.name) + ".shp").c_str());
+    void* file = create(path.c_str(), shape.type, "");
+    if (!file) continue;
+    for (int copy = 0; copy < 2; ++copy) {
+      GMXGeom geom{};
+      geom.iObjNum = copy + 1;
+      geom.eType = static_cast<GMXGeomType>(shape.type);
+      geom.iNumParts = static_cast<int>(shape.starts.size());
+      geom.iNumPoints = static_cast<int>(shape.x.size());
+      geom.piPartStart = const_cast<int*>(shape.starts.data());
+      geom.pdX = const_cast<double*>(shape.x.data());
+      geom.pdY = const_cast<double*>(shape.y.data());
+      geom.pdZ = shape.z.empty() ? nullptr : const_cast<double*>(shape.z.data());
+      write(file, &geom);
+    }
+    close(file);
+    std::string base = path.substr(0, path.size() - 4);
+    Seed("shape_read", shape.name, ReadAll(base + ".shp") + vyrfuzz::kPartMark + ReadAll(base + ".shx"));
+  }
+
+  auto tcreate = reinterpret_cast<void* (*)(const char*, const char*)>(GetDynLibProc(module, "TBX_DRVR_Create"));
+  auto addCol = reinterpret_cast<bool (*)(void*, const TBXColDef*)>(GetDynLibProc(module, "TBX_DRVR_AddCol"));
+  auto addRow = reinterpret_cast<void (*)(void*)>(GetDynLibProc(module, "TBX_DRVR_AddRow"));
+  auto writeInt = reinterpret_cast<bool (*)(void*, int)>(GetDynLibProc(module, "TBX_DRVR_WriteInt"));
+  auto writeDouble = reinterpret_cast<bool (*)(void*, double)>(GetDynLibProc(module, "TBX_DRVR_WriteDouble"));
+  auto writeString = reinterpret_cast<bool (*)(void*, const char*)>(GetDynLibProc(module, "TBX_DRVR_WriteString"));
+  auto tclose = reinterpret_cast<void (*)(void*)>(GetDynLibProc(module, "TBX_DRVR_Close"));
+  std::string path = Scratch("table.dbf");
+  if (void* table = tcreate(path.c_str(), nullptr)) {
+    const TBXColDef defs[] = {{"id", eTBXColInt, 1, -1, -1},
+                              {"Mean Brightness", eTBXColDouble, 1, 12, 4},
+                              {"Class", eTBXColString, 1, 20, -1},
+                              {"Flag", eTBXColNone, 1, 1, 0}};
+    for (const TBXColDef& def : defs) addCol(table, &def);
+    for (int row = 0; row < 3; ++row) {
+      addRow(table);
+      writeInt(table, row + 1);
+      writeDouble(table, row == 1 ? 1e300 : 12.5 * row);
+      writeString(table, row == 2 ? "Wald\xC3\xA4" : "Water");
+      writeInt(table, row);
+    }
+    tclose(table);
+    Seed("dbf_read", "table", ReadAll(path));
+  }
+  FreeDynLib(module);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds <corpus folder>\n");
@@ -306,5 +377,6 @@ int main(int argc, char** argv) {
   SqlSeeds();
   RemoteSeeds();
   CsvSeeds();
+  ShapeSeeds();
   return 0;
 }

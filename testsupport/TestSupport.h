@@ -102,4 +102,8 @@ std::string SourceDir();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 
+// Runs a shell command line (arguments quoted by the caller) and returns what it
+// wrote to its standard output; its exit status goes to status when given.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
 } // namespace vyrtest

@@ -796,11 +796,23 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
   return nullptr;
 }
 
+bool FlushStreamToDisk(FILE* stream) {
+  return stream && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
+}
+
+bool RenameOver(const char* tmpPath, const char* target) {
+  if (!tmpPath || !target) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::rename(tmpPath, ReplaceTarget(target).GetStr()) == 0;
+}
+
 bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok) {
   if (!stream) return false;
-  bool written = ok && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
+  bool written = ok && FlushStreamToDisk(stream);
   if (std::fclose(stream) != 0) written = false;
-  if (written && target && ::rename(tmpPath.GetStr(), ReplaceTarget(target).GetStr()) == 0) return true;
+  if (written && target && RenameOver(tmpPath.GetStr(), target)) return true;
   int e = errno;
   ::unlink(tmpPath.GetStr());
   errno = e;

@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
   unixodbc unixodbc-dev libsqliteodbc libgdal-dev
+  gsoap libgsoap-dev libssl-dev
 )
 
 install_packages() {

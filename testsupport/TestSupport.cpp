@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,22 @@ ConfigFile::ConfigFile(const std::string& prefix, const std::string& text) {
 }
 
 ConfigFile::~ConfigFile() { std::remove(path.c_str()); }
+
+GuardedBytes::GuardedBytes(const std::string& bytes) : size(bytes.size()) {
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t pages = (size + page - 1) / page + 1;
+  mapped = pages * page;
+  void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) throw std::runtime_error("GuardedBytes: mmap failed");
+  base = static_cast<char*>(at);
+  if (mprotect(base + mapped - page, page, PROT_NONE) != 0) throw std::runtime_error("GuardedBytes: mprotect failed");
+  data = base + mapped - page - size;
+  if (size) std::memcpy(data, bytes.data(), size);
+}
+
+GuardedBytes::~GuardedBytes() {
+  if (base) munmap(base, mapped);
+}
 
 int RunInChild(const std::function<void()>& body) {
   fflush(nullptr);

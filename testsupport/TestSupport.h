@@ -6,7 +6,12 @@
 
 // Tests that install their own fatal-signal handlers cannot run under AddressSanitizer,
 // which owns those signals.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VYR_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VYR_TEST_ASAN)
 #define VYR_SKIP_UNDER_ASAN() GTEST_SKIP() << "the sanitizer owns the fatal signals"
 #else
 #define VYR_SKIP_UNDER_ASAN() (void)0
@@ -65,6 +70,24 @@ public:
   ConfigFile& operator=(const ConfigFile&) = delete;
   std::string name;
   std::string path;
+};
+
+// Bytes placed right before a page that cannot be read, so that reading one
+// byte past their end crashes the test (also without a sanitizer).
+class GuardedBytes {
+public:
+  explicit GuardedBytes(const std::string& bytes);
+  ~GuardedBytes();
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  char* Data() const { return data; }
+  size_t Size() const { return size; }
+
+private:
+  char* base = nullptr;
+  size_t mapped = 0;
+  char* data = nullptr;
+  size_t size = 0;
 };
 
 // Runs body in a forked child; returns the child's exit status (or 128 + signal).

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -88,7 +89,8 @@ void DString::SetStr(const char* text, size_t count, unsigned start) {
     if (pStr) *pStr = 0;
     return;
   }
-  size_t length = std::strlen(text);
+  // The source need not end within start + count bytes: nothing past them is read.
+  size_t length = strnlen(text, count > SIZE_MAX - start ? SIZE_MAX : start + count);
   if (start >= length) return; // nothing to take; the previous text stays
   size_t n = length - start;
   if (count < n) n = count;

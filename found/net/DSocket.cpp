@@ -7,6 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -106,19 +109,43 @@ bool DSocket::ReadHeader(uint64_t& sock, int& length, int& err) {
   return magic == kFrameMagic && length > 0 && length <= kMaxFrameLength;
 }
 
-bool DSocket::ReadResponse(uint64_t& sock, DSocketBuffer& buffer, int& err) {
+bool DSocket::ReadPayload(uint64_t& sock, std::vector<char>& payload, int& err) {
   int length = 0;
   if (!ReadHeader(sock, length, err)) return false;
-  auto* block = static_cast<char*>(buffer.Reserve(length));
+  // The block grows with the bytes that arrive: a length that the sender does
+  // not back with data costs no more memory than the data it did send.
+  const size_t kFirst = 1 << 20;
+  size_t total = static_cast<size_t>(length);
+  size_t got = 0;
+  try {
+    while (got < total) {
+      if (got == payload.size()) payload.resize(std::min(total, std::max(kFirst, 2 * payload.size())));
+      long n = ReadRaw(sock, payload.data() + got, static_cast<long>(payload.size() - got), err);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+      if (got < payload.size()) return false; // the peer stopped before the block was full
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool DSocket::ReadResponse(uint64_t& sock, DSocketBuffer& buffer, int& err) {
+  std::vector<char> payload;
+  if (!ReadPayload(sock, payload, err)) return false;
+  auto* block = static_cast<char*>(buffer.Reserve(static_cast<int>(payload.size())));
   if (!block) return false;
-  return ReadRaw(sock, block, length, err) == length;
+  std::memcpy(block, payload.data(), payload.size());
+  return true;
 }
 
 bool DSocket::ReadResponse(uint64_t& sock, DBuffer<char>& buffer, int& err) {
-  int length = 0;
-  if (!ReadHeader(sock, length, err)) return false;
-  if (!buffer.SetSize(static_cast<uint64_t>(length))) return false;
-  return ReadRaw(sock, buffer.pData, length, err) == length;
+  std::vector<char> payload;
+  if (!ReadPayload(sock, payload, err)) return false;
+  if (!buffer.SetSize(payload.size())) return false;
+  std::memcpy(buffer.pData, payload.data(), payload.size());
+  return true;
 }
 
 bool DSocket::Connect(const char* address, int port) {

@@ -7,6 +7,7 @@
 #include "found/net/DSocketBuffer.h"
 
 #include <cstdint>
+#include <vector>
 
 class DSocket {
 public:
@@ -43,6 +44,8 @@ public:
 
 private:
   static bool ReadHeader(uint64_t& sock, int& length, int& err);
+  // Reads one frame's payload; false on a bad header or when it does not arrive whole.
+  static bool ReadPayload(uint64_t& sock, std::vector<char>& payload, int& err);
 
   DString sHost;
   int iPort = 8080;

@@ -4,6 +4,8 @@
 #include "found/report/DError.h"
 #include "testsupport/FakeServer.h"
 
+#include "testsupport/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,6 +120,15 @@ TEST(DSocketBuffer, ReadsPastTheEndThrowAndKeepThePosition) {
   EXPECT_EQ(none.GetCurPos(), nullptr);
   EXPECT_EQ(none.Seek(4), nullptr);
 
+  // A text that fills the rest of a received message without a zero byte is
+  // read no further than the message.
+  std::string message = std::string("\x01\0\0\0\x01\0\0\0\x03\0\0\0", 12) + "abc";
+  vyrtest::GuardedBytes received(message);
+  DSocketBuffer wrapped(received.Data(), static_cast<int>(received.Size()), false);
+  wrapped.Seek(8);
+  wrapped >> s;
+  EXPECT_EQ(s, "abc");
+
   // A short wrapped block has no header to read.
   char two[2] = {1, 2};
   DSocketBuffer shortOne(two, 2, false);
@@ -196,6 +207,23 @@ TEST(DSocket, BadFramesAreRefused) {
     ASSERT_TRUE(DSocket::SendRequest(sock, "\x12\0\0\0", 4, err));
     DSocketBuffer in;
     EXPECT_FALSE(DSocket::ReadResponse(sock, in, err)) << c.what;
+    DSocket::Disconnect(sock);
+  }
+}
+
+TEST(DSocket, AFrameLengthWithoutItsBytesAllocatesLittle) {
+  // A header that announces 200 MB and sends four bytes.
+  FakeServer server([](const std::string&) { return FakeServer::Int32(-4370) + FakeServer::Int32(200 << 20) + "abcd"; });
+  for (bool socketBuffer : {false, true}) {
+    int err = 0;
+    uint64_t sock = DSocket::Connect("127.0.0.1", server.Port(), err);
+    ASSERT_NE(sock, DSocket::kInvalid);
+    ASSERT_TRUE(DSocket::SendRequest(sock, "\x12\0\0\0", 4, err));
+    DBuffer<char> block;
+    DSocketBuffer message;
+    EXPECT_FALSE(socketBuffer ? DSocket::ReadResponse(sock, message, err) : DSocket::ReadResponse(sock, block, err));
+    EXPECT_EQ(block.iCapacity, 0u);
+    EXPECT_LT(message.GetBufferSize(), 1 << 20);
     DSocket::Disconnect(sock);
   }
 }

@@ -1,5 +1,6 @@
 // DString: block sizes, comparison, search, editing and formatting.
 #include "found/base/DString.h"
+#include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,13 @@ TEST(DString, SubStrings) {
   EXPECT_EQ(s, "hel");
   s.SetString("hello", 2, 3);
   EXPECT_EQ(s, "lo");
+
+  // A counted source without a terminating zero is read no further than its count.
+  vyrtest::GuardedBytes field(std::string("keyfield"));
+  s.SetString(field.Data(), 8);
+  EXPECT_EQ(s, "keyfield");
+  s.SetString(field.Data(), 3, 5);
+  EXPECT_EQ(s, "eld");
 }
 
 TEST(DString, Trimming) {

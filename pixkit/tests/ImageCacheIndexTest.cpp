@@ -144,6 +144,20 @@ TEST_F(CacheIndex, StrayRecordsAreSkipped) {
   EXPECT_TRUE(cache.GetTileInfo(firstExtra - 1, tile));
 }
 
+TEST_F(CacheIndex, TextFieldsWithoutZeroByteEndAtTheirWidth) {
+  WriteCache(dir, CacheLayout());
+  // The last record of the table, key and value filled to their widths.
+  std::string strs = vyrtest::ReadFile(dir + "/vfs_str_atts");
+  std::string record = std::string(128, 'K');
+  Put(record, 0);
+  Write(dir + "/vfs_str_atts", strs + record + std::string(1024, 'v'));
+  Probe cache;
+  ASSERT_TRUE(cache.OpenIndex(dir.c_str(), true)) << cache.GetLastError().GetStr();
+  DString value;
+  ASSERT_TRUE(cache.GetAttrString(std::string(128, 'K').c_str(), 0, value));
+  EXPECT_EQ(value, std::string(1024, 'v').c_str());
+}
+
 TEST_F(CacheIndex, TileNumberingAndEdgeTiles) {
   CacheLayout layout;
   layout.width = 600;

@@ -63,8 +63,6 @@ VyrAuthClient::VyrAuthClient(const char* url) : proxy(std::make_unique<authSrvc:
 
 VyrAuthClient::~VyrAuthClient() = default;
 
-struct soap* VyrAuthClient::GetSoap() const { return proxy->soap; }
-
 DString VyrAuthClient::GetFaultText() const {
   DString text;
   if (!proxy->soap || !proxy->soap->error) return text;

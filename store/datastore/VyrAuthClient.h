@@ -10,7 +10,6 @@
 namespace authSrvc {
 class VyrAuth;
 }
-struct soap;
 
 class VyrAuthClient : public IAuthService {
 public:
@@ -34,8 +33,6 @@ public:
   bool GetUserInfo(const char* user, bool* fullAccess, DString* error) override;
   bool GetStorageInfo(const char* user, DVectorSafe<DString>* names, DString* error) override;
 
-  // The SOAP context of the proxy: lets a caller replace its transport.
-  struct soap* GetSoap() const;
   // Seconds allowed for a connect, a send and a receive (setting "timeout" of
   // the group "Authentication", default 5).
   static int GetTimeout();

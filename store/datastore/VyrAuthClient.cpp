@@ -72,15 +72,16 @@ DString VyrAuthClient::GetFaultText() const {
   return text;
 }
 
+bool VyrAuthClient::Unreachable(DString* error, const char* opening, const char* operation) const {
+  error->Format("%s authentication server %s.\nMake sure the authentication server is runnning.\n(%s%s)", opening,
+                sEndpoint.GetStr(), operation, GetFaultText().GetStr());
+  return false;
+}
+
 bool VyrAuthClient::RequestAuthentication(const char* user, DString* second, DString* first, DString* error) {
   authSrvc::StringArray* result = nullptr;
   int code = Ready() ? proxy->auth__RequestAuthentication(const_cast<char*>(user ? user : ""), &result) : SOAP_SSL_ERROR;
-  if (code != SOAP_OK) {
-    error->Format("Error connecting to authentication server %s.\nMake sure the authentication server is runnning.\n"
-                  "(RequestAuthentication. %s)",
-                  sEndpoint.GetStr(), GetFaultText().GetStr());
-    return false;
-  }
+  if (code != SOAP_OK) return Unreachable(error, "Error connecting to", "RequestAuthentication. ");
   if (Count(result) < 2) {
     error->Format("Error connecting to authentication server (%s): RequestAuthentication: incorrect return value",
                   sEndpoint.GetStr());
@@ -100,11 +101,7 @@ bool VyrAuthClient::GetUserInfo(const char* user, bool* fullAccess, DString* err
   if (fullAccess) *fullAccess = false;
   authSrvc::StringArray* result = nullptr;
   int code = Ready() ? proxy->auth__GetUserInfo(const_cast<char*>(user ? user : ""), &result) : SOAP_SSL_ERROR;
-  if (code != SOAP_OK) {
-    error->Format("Cannot connect to authentication server %s.\nMake sure the authentication server is runnning.\n(%s)",
-                  sEndpoint.GetStr(), GetFaultText().GetStr());
-    return false;
-  }
+  if (code != SOAP_OK) return Unreachable(error, "Cannot connect to", "");
   if (Count(result) < 2) {
     error->Format("Error connecting to authentication server (%s): GetUserInfo: incorrect return value",
                   sEndpoint.GetStr());
@@ -125,11 +122,7 @@ bool VyrAuthClient::GetUserInfo(const char* user, bool* fullAccess, DString* err
 bool VyrAuthClient::GetStorageInfo(const char* user, DVectorSafe<DString>* names, DString* error) {
   authSrvc::StringArray* result = nullptr;
   int code = Ready() ? proxy->auth__GetStorageInfo(const_cast<char*>(user ? user : ""), &result) : SOAP_SSL_ERROR;
-  if (code != SOAP_OK) {
-    error->Format("Cannot connect to authentication server %s.\nMake sure the authentication server is runnning.\n(%s)",
-                  sEndpoint.GetStr(), GetFaultText().GetStr());
-    return false;
-  }
+  if (code != SOAP_OK) return Unreachable(error, "Cannot connect to", "");
   int count = Count(result);
   if (count == 0) return true;
   if (IsError(Item(result, 0))) {
@@ -148,12 +141,7 @@ bool VyrAuthClient::SubmitAuthentication(const char* user, const char* response,
                                                           const_cast<char*>(response ? response : ""),
                                                           const_cast<char*>(storage ? storage : ""), &result)
                      : SOAP_SSL_ERROR;
-  if (code != SOAP_OK) {
-    error->Format("Cannot connect to authentication server %s.\nMake sure the authentication server is runnning.\n"
-                  "(SubmitAuthentication. %s)",
-                  sEndpoint.GetStr(), GetFaultText().GetStr());
-    return false;
-  }
+  if (code != SOAP_OK) return Unreachable(error, "Cannot connect to", "SubmitAuthentication. ");
   int rows = Count(result);
   for (int r = 0; r < rows; ++r) {
     const authSrvc::StringArray* row = result->__ptr[r];

@@ -40,6 +40,8 @@ public:
 private:
   // False with the fault record set when the transport could not be prepared.
   bool Ready() const { return bReady; }
+  // The message of a call that failed in transport or with a fault; false.
+  bool Unreachable(DString* error, const char* opening, const char* operation) const;
 
   std::unique_ptr<authSrvc::VyrAuth> proxy;
   DString sEndpoint;

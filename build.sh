@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
   unixodbc unixodbc-dev libsqliteodbc libgdal-dev libshp-dev gdal-bin
+  gsoap libgsoap-dev libssl-dev
   clang libclang-rt-14-dev
   python3
 )

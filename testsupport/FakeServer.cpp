@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <map>
 
 namespace vyrtest {
@@ -45,11 +47,40 @@ bool ReadExact(int fd, std::string& into, size_t count) {
   return true;
 }
 
+// One frame: magic, length, payload. Returns the payload (empty when cut short).
+std::string ReadFrame(int fd, std::string& bytes) {
+  if (!ReadExact(fd, bytes, 8)) return {};
+  int length;
+  std::memcpy(&length, bytes.data() + 4, 4);
+  if (length > 0 && length < (1 << 24) && ReadExact(fd, bytes, static_cast<size_t>(length))) return bytes.substr(8);
+  return {};
+}
+
+// One HTTP request: the head up to its blank line, then Content-Length bytes.
+std::string ReadHttp(int fd, std::string& bytes) {
+  const size_t limit = 1 << 24;
+  size_t end;
+  while ((end = bytes.find("\r\n\r\n")) == std::string::npos)
+    if (bytes.size() > limit || !ReadExact(fd, bytes, 1)) return bytes;
+  size_t length = 0;
+  std::string head = bytes.substr(0, end);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t at = head.find("\r\ncontent-length:");
+  if (at != std::string::npos) length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+  if (length < limit && end + 4 + length > bytes.size()) ReadExact(fd, bytes, end + 4 + length - bytes.size());
+  return bytes;
+}
+
 } // namespace
 
 FakeServer::FakeServer(Script s) : script(std::move(s)) {
   listener = ListenOn(port);
-  worker = std::thread([this] { Run(); });
+  worker = std::thread([this] { Run(false); });
+}
+
+FakeServer::FakeServer(Http, Script s) : script(std::move(s)) {
+  listener = ListenOn(port);
+  worker = std::thread([this] { Run(true); });
 }
 
 FakeServer::FakeServer(KeepOpen, SessionScript s) : session(std::move(s)) {
@@ -60,10 +91,11 @@ FakeServer::FakeServer(KeepOpen, SessionScript s) : session(std::move(s)) {
 FakeServer::~FakeServer() {
   stop = true;
   worker.join();
+  for (int fd : held) close(fd);
   if (listener >= 0) close(listener);
 }
 
-void FakeServer::Run() {
+void FakeServer::Run(bool http) {
   while (!stop && listener >= 0) {
     pollfd p{listener, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
@@ -71,18 +103,17 @@ void FakeServer::Run() {
     if (fd < 0) continue;
     ++connections;
     std::string bytes;
-    std::string payload;
-    if (ReadExact(fd, bytes, 8)) {
-      int length;
-      std::memcpy(&length, bytes.data() + 4, 4);
-      if (length > 0 && length < (1 << 24) && ReadExact(fd, bytes, static_cast<size_t>(length)))
-        payload = bytes.substr(8);
-    }
+    std::string payload = http ? ReadHttp(fd, bytes) : ReadFrame(fd, bytes);
     {
       std::lock_guard<std::mutex> guard(lock);
       received.push_back(bytes);
     }
-    Send(fd, script(payload));
+    std::string reply = script(payload);
+    if (reply == NoAnswer()) {
+      held.push_back(fd);
+      continue;
+    }
+    Send(fd, reply);
     close(fd);
   }
 }
@@ -147,6 +178,17 @@ std::string FakeServer::Int32(int value) { return std::string(reinterpret_cast<c
 
 std::string FakeServer::Frame(const std::string& payload) {
   return Int32(-4370) + Int32(static_cast<int>(payload.size())) + payload;
+}
+
+std::string FakeServer::HttpReply(const std::string& body, int status) {
+  return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
+         "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string& FakeServer::NoAnswer() {
+  static const std::string marker("\x01no answer\x01");
+  return marker;
 }
 
 int FakeServer::UnusedPort() {

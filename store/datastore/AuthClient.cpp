@@ -2,6 +2,9 @@
 // rights lists; the local full-access state of SQLite stores.
 #include "store/datastore/AuthClient.h"
 
+#include "store/datastore/AuthService.h"
+#include "store/datastore/VyrAuthClient.h"
+
 #include "found/cnfg/DSysCnfg.h"
 #include "found/crypt/DDigest.h"
 #include "found/os/DOs.h"
@@ -27,7 +30,7 @@ bool EndsWithNoCase(const DString& text, const char* tail) {
 void AuthClient::SetServiceFactory(AuthServiceFactory factory) { Factory() = factory; }
 
 IAuthService* AuthClient::NewService(const char* url, DString* error) {
-  IAuthService* service = Factory() ? Factory()(url) : nullptr;
+  IAuthService* service = Factory() ? Factory()(url) : new VyrAuthClient(url);
   if (!service && error) error->Format("No authentication service client is available for %s", url ? url : "");
   return service;
 }
@@ -75,19 +78,16 @@ bool AuthClient::Login(const char* user, const char* password, const char* stora
   DString error;
   std::unique_ptr<IAuthService> service(NewService(endpoint, &error));
   DString first, second;
-  DVectorSafe<IAuthService::ACItem> items;
-  IAuthService::Storage info;
+  DVectorSafe<AC_Item> items;
+  Storage_Info info;
   bool mayChange = false;
   bool ok = service && service->RequestAuthentication(user, &second, &first, &error);
   if (ok) {
     DString response = MakeResponse(password, first, second);
-    ok = service->SubmitAuthentication2(user, response, storageName, &items, &info, &error);
+    ok = service->SubmitAuthentication(user, response, storageName, &items, &info, &error);
   }
   if (ok) {
-    storage.sDatabase = info.sDatabase;
-    storage.sDbUser = info.sUser;
-    storage.sDbPassword = info.sPassword;
-    storage.sKind = info.sKind;
+    storage = info;
     ok = service->GetUserInfo(user, &mayChange, &error);
   }
   if (!ok) {
@@ -95,13 +95,7 @@ bool AuthClient::Login(const char* user, const char* password, const char* stora
     return false;
   }
   bMayChngRights = mayChange;
-  for (int i = 0; i < items.GetSize(); ++i) {
-    AC_Item item;
-    item.sName = items[i].sName;
-    item.iId = items[i].iId;
-    item.sRights = items[i].sRights;
-    vACList.Add(item);
-  }
+  for (int i = 0; i < items.GetSize(); ++i) vACList.Add(items[i]);
   auto addRead = [this](int id) {
     if (vRead.Find(id) < 0) vRead.Add(id);
   };

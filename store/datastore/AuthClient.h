@@ -3,11 +3,13 @@
 // 4 update, 8 delete).
 #pragma once
 
-#include "store/datastore/AuthService.h"
-
 #include "found/base/DContainers.h"
 #include "found/base/DString.h"
 #include "found/report/DError.h"
+
+class IAuthService;
+// Makes the service client of an endpoint; the caller owns it.
+using AuthServiceFactory = IAuthService* (*)(const char* endpoint);
 
 class AuthClient : public DError {
 public:
@@ -45,7 +47,8 @@ public:
   const DVector<int>& GetUpdtList() const { return vUpdate; }
   const DVector<int>& GetDeleteList() const { return vDelete; }
 
-  // The service client in use (the SOAP client registers itself; tests install a fake).
+  // The service client in use: the SOAP client unless a factory is set (tests
+  // install a fake; null restores the SOAP client).
   static void SetServiceFactory(AuthServiceFactory factory);
   // The endpoint of a service address: trailing '/' removed, "/authentication"
   // and "/api" appended unless present.

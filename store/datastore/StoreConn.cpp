@@ -35,6 +35,10 @@ StoreConn::~StoreConn() {
 
 QueryEngine* StoreConn::GetQryEngine() const { return pStore; }
 
+bool StoreConn::GetStoreList(const char* user, const char* url, DVectorSafe<DString>& names, DString& error) {
+  return pAuth->GetStoreList(user, url, names, error);
+}
+
 void StoreConn::CloseStore(bool discardError) {
   Store* store = pStore;
   if (store) {

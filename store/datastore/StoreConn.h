@@ -40,6 +40,10 @@ public:
 
   DString LoadUserCnfg(const char* key, const char* dflt);
   bool SaveUserCnfg(const char* key, const char* value);
+  // The names of the storages the authentication service at url lists for the
+  // user (appended); the connection does not change.
+  bool GetStoreList(const char* user, const char* url, DVectorSafe<DString>& names, DString& error);
+
   const char* GetOutRootDir();
   void SetOutRootDir(const char* folder);
 

@@ -3,6 +3,7 @@
 #include "drivers/gmxplug_shape/ShapeIO.h"
 
 #include "found/file/DPath.h"
+#include "found/os/DFileOs.h"
 #include "found/os/DOs.h"
 
 #include <atomic>

@@ -2,6 +2,7 @@
 #include "found/os/DOs.h"
 
 #include "found/cnfg/DSysCnfg.h"
+#include "found/os/DFileOs.h"
 #include "found/os/DSysQuery.h"
 
 #include <atomic>
@@ -794,10 +795,6 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
   }
   errno = EEXIST;
   return nullptr;
-}
-
-bool FlushStreamToDisk(FILE* stream) {
-  return stream && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(fileno(stream)) == 0;
 }
 
 bool RenameOver(const char* tmpPath, const char* target) {

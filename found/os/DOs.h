@@ -197,8 +197,6 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath);
 // Closes the stream; when ok and everything was written, renames the temporary
 // file over the target. Otherwise the temporary file is removed and the target kept.
 bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);
-// Flushes the stream's buffer and then its file to the disk; false when either fails.
-bool FlushStreamToDisk(FILE* stream);
 // Renames a finished temporary file over the target in one step (a symbolic link
 // as target: over the file it points to); false with errno set on failure.
 bool RenameOver(const char* tmpPath, const char* target);

@@ -5,6 +5,7 @@
 #include "store/datastore/DSqlStmtHldr.h"
 #include "store/datastore/StoreConn.h"
 #include "store/model/Operation.h"
+#include "store/workspace/Wksp.h"
 
 #include "found/os/DFileOs.h"
 #include "found/os/DOs.h"
@@ -241,7 +242,25 @@ bool StoreSQLite::CheckLockChange(int64_t wkspId, int* mode) {
   return ok && committed;
 }
 
-bool StoreSQLite::LockPrjct(int64_t, const char*) { return Unavailable("LockPrjct"); }
+bool StoreSQLite::LockPrjct(int64_t prjctId, const char* type) {
+  if (Operation::GetCurr()) return false;
+  DSqlStmtHldr hldr(&db);
+  hldr.Prepare("INSERT INTO vyrt_locks (workspace_id, project_id, type, user_name, host_name, process_id) VALUES "
+               "(?,?,?,?,?,?)",
+               false);
+  int64_t wkspId = Wksp::Instance()->GetWkspID();
+  hldr.BindId(&wkspId);
+  hldr.BindId(&prjctId);
+  hldr.BindStr(type);
+  DString user = LockUser();
+  hldr.BindStr(user);
+  DString host = GetHostName();
+  hldr.BindStr(host);
+  int pid = GetCurProcessId();
+  hldr.BindI32(&pid);
+  if (!hldr.Execute()) return false;
+  return db.Commit();
+}
 
 bool StoreSQLite::UnlockPrjct(int64_t prjctId, const char* type) {
   if (Operation::GetCurr()) return false;

@@ -44,6 +44,16 @@ bool ReadLockRow(DSqlStmtHldr& hldr, LockRow& row) {
   return true;
 }
 
+// The host name and process id that mark this process's lock rows, bound in that order.
+struct ThisProcess {
+  DString host = GetHostName();
+  int pid = GetCurProcessId();
+  void Bind(DSqlStmtHldr& hldr) {
+    hldr.BindStr(host);
+    hldr.BindI32(&pid);
+  }
+};
+
 const char kSelectWkspLocks[] =
     "SELECT type, user_name, host_name, process_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NULL";
 
@@ -194,10 +204,8 @@ bool StoreSQLite::UnlockWksp(int64_t wkspId) {
   DSqlStmtHldr hldr(&db);
   hldr.Prepare("DELETE FROM vyrt_locks WHERE workspace_id = ? AND host_name = ? AND process_id = ?", false);
   hldr.BindId(&wkspId);
-  DString host = GetHostName();
-  hldr.BindStr(host);
-  int pid = GetCurProcessId();
-  hldr.BindI32(&pid);
+  ThisProcess self;
+  self.Bind(hldr);
   if (!hldr.Execute()) return false;
   return db.Commit();
 }
@@ -254,10 +262,8 @@ bool StoreSQLite::LockPrjct(int64_t prjctId, const char* type) {
   hldr.BindStr(type);
   DString user = LockUser();
   hldr.BindStr(user);
-  DString host = GetHostName();
-  hldr.BindStr(host);
-  int pid = GetCurProcessId();
-  hldr.BindI32(&pid);
+  ThisProcess self;
+  self.Bind(hldr);
   if (!hldr.Execute()) return false;
   return db.Commit();
 }
@@ -274,15 +280,13 @@ bool StoreSQLite::UnlockPrjct(int64_t prjctId, const char* type) {
 
 bool StoreSQLite::GetLockedPrjcts(int64_t wkspId, DVector<int64_t>* ids, bool othersOnly) {
   DSqlStmtHldr hldr(&db);
-  DString host = GetHostName();
-  int pid = GetCurProcessId();
+  ThisProcess self;
   if (othersOnly) {
     hldr.Prepare("SELECT project_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NOT NULL AND (host_name "
                  "<> ? OR process_id <> ?)",
                  false);
     hldr.BindId(&wkspId);
-    hldr.BindStr(host);
-    hldr.BindI32(&pid);
+    self.Bind(hldr);
   } else {
     hldr.Prepare("SELECT project_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NOT NULL", false);
     hldr.BindId(&wkspId);

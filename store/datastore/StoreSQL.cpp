@@ -123,10 +123,6 @@ bool StoreSQL::UpdateWkspAccess(int64_t wkspId, int accessCtrlId, const char* na
 // ---------------------------------------------------------------- later operations
 
 bool StoreSQL::InsertOper(Operation*, const char*) { return Unavailable("InsertOper"); }
-bool StoreSQL::InsertFldrs(const DVector<Fldr*>&) { return Unavailable("InsertFldrs"); }
-void StoreSQL::UpdateFldr(Fldr*) { Unavailable("UpdateFldr"); }
-bool StoreSQL::UpdateFldrs(const DVector<Fldr*>&) { return Unavailable("UpdateFldrs"); }
-void StoreSQL::RemoveFldrs(const DVector<int64_t>*) { Unavailable("RemoveFldrs"); }
 bool StoreSQL::InsertImgLayers(const DVector<ImgLayer*>*) { return Unavailable("InsertImgLayers"); }
 bool StoreSQL::LoadImgLayers(const DVector<Scene*>*) { return Unavailable("LoadImgLayers"); }
 bool StoreSQL::InsertThmLayers(const DVector<ThmLayer*>*) { return Unavailable("InsertThmLayers"); }
@@ -134,12 +130,10 @@ bool StoreSQL::LoadThmLayers(const DVector<Scene*>*) { return Unavailable("LoadT
 bool StoreSQL::UpdateAttrAliases(const DVector<ThmLayer*>*) { return Unavailable("UpdateAttrAliases"); }
 bool StoreSQL::InsertMetaDatas(const DVector<MetaData*>*) { return Unavailable("InsertMetaDatas"); }
 bool StoreSQL::LoadMetaDatas(const DVector<Scene*>*) { return Unavailable("LoadMetaDatas"); }
-bool StoreSQL::LoadMetaDataCnvrt(MetaData*) { return Unavailable("LoadMetaDataCnvrt"); }
 bool StoreSQL::InsertPrjcts(const DVector<Project*>*) { return Unavailable("InsertPrjcts"); }
 bool StoreSQL::RemovePrjcts(const int64_t*, int) { return Unavailable("RemovePrjcts"); }
 bool StoreSQL::RestorePrjcts(const int64_t*, int) { return Unavailable("RestorePrjcts"); }
 bool StoreSQL::UpdateAutoPrjcts() { return Unavailable("UpdateAutoPrjcts"); }
-void StoreSQL::RenamePrjctPaths(const char*, const char*) { Unavailable("RenamePrjctPaths"); }
 bool StoreSQL::InsertPrjctVers(const DVector<int64_t>&, const char*) { return Unavailable("InsertPrjctVers"); }
 bool StoreSQL::RollbackPrjctVers(const int64_t*, const int64_t*, int, bool) {
   return Unavailable("RollbackPrjctVers");

@@ -5,6 +5,7 @@
 #include "store/datastore/DSqlStmtHldr.h"
 #include "store/datastore/StoreConn.h"
 #include "store/model/Operation.h"
+#include "store/workspace/Wksp.h"
 
 #include "found/os/DFileOs.h"
 #include "found/os/DOs.h"
@@ -42,6 +43,16 @@ bool ReadLockRow(DSqlStmtHldr& hldr, LockRow& row) {
   row.pid = hldr.NextI32(0);
   return true;
 }
+
+// The host name and process id that mark this process's lock rows, bound in that order.
+struct ThisProcess {
+  DString host = GetHostName();
+  int pid = GetCurProcessId();
+  void Bind(DSqlStmtHldr& hldr) {
+    hldr.BindStr(host);
+    hldr.BindI32(&pid);
+  }
+};
 
 const char kSelectWkspLocks[] =
     "SELECT type, user_name, host_name, process_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NULL";
@@ -193,10 +204,8 @@ bool StoreSQLite::UnlockWksp(int64_t wkspId) {
   DSqlStmtHldr hldr(&db);
   hldr.Prepare("DELETE FROM vyrt_locks WHERE workspace_id = ? AND host_name = ? AND process_id = ?", false);
   hldr.BindId(&wkspId);
-  DString host = GetHostName();
-  hldr.BindStr(host);
-  int pid = GetCurProcessId();
-  hldr.BindI32(&pid);
+  ThisProcess self;
+  self.Bind(hldr);
   if (!hldr.Execute()) return false;
   return db.Commit();
 }
@@ -241,7 +250,23 @@ bool StoreSQLite::CheckLockChange(int64_t wkspId, int* mode) {
   return ok && committed;
 }
 
-bool StoreSQLite::LockPrjct(int64_t, const char*) { return Unavailable("LockPrjct"); }
+bool StoreSQLite::LockPrjct(int64_t prjctId, const char* type) {
+  if (Operation::GetCurr()) return false;
+  DSqlStmtHldr hldr(&db);
+  hldr.Prepare("INSERT INTO vyrt_locks (workspace_id, project_id, type, user_name, host_name, process_id) VALUES "
+               "(?,?,?,?,?,?)",
+               false);
+  int64_t wkspId = Wksp::Instance()->GetWkspID();
+  hldr.BindId(&wkspId);
+  hldr.BindId(&prjctId);
+  hldr.BindStr(type);
+  DString user = LockUser();
+  hldr.BindStr(user);
+  ThisProcess self;
+  self.Bind(hldr);
+  if (!hldr.Execute()) return false;
+  return db.Commit();
+}
 
 bool StoreSQLite::UnlockPrjct(int64_t prjctId, const char* type) {
   if (Operation::GetCurr()) return false;
@@ -255,15 +280,13 @@ bool StoreSQLite::UnlockPrjct(int64_t prjctId, const char* type) {
 
 bool StoreSQLite::GetLockedPrjcts(int64_t wkspId, DVector<int64_t>* ids, bool othersOnly) {
   DSqlStmtHldr hldr(&db);
-  DString host = GetHostName();
-  int pid = GetCurProcessId();
+  ThisProcess self;
   if (othersOnly) {
     hldr.Prepare("SELECT project_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NOT NULL AND (host_name "
                  "<> ? OR process_id <> ?)",
                  false);
     hldr.BindId(&wkspId);
-    hldr.BindStr(host);
-    hldr.BindI32(&pid);
+    self.Bind(hldr);
   } else {
     hldr.Prepare("SELECT project_id FROM vyrt_locks WHERE workspace_id = ? AND project_id IS NOT NULL", false);
     hldr.BindId(&wkspId);

@@ -250,8 +250,4 @@ TEST(StoreSQLite, ProjectLocksOfEveryProcessGo) {
   ids.RmvAll();
   EXPECT_TRUE(store.GetLockedPrjcts(1, &ids, false));
   EXPECT_EQ(ids.GetSize(), 2); // 5 OPEN and 6 TMA stay
-  EXPECT_FALSE(store.LockPrjct(5, "OPEN"));
-  DString error;
-  store.GetErrorMsg(&error, true);
-  EXPECT_STREQ(error.GetStr(), "LockPrjct is not available");
 }

@@ -2,6 +2,8 @@
 # Sets up a Debian 12 machine, builds the system and runs the main job or the tests.
 #   ./build.sh run    install what is missing, build, run the main job
 #   ./build.sh test   install what is missing, build, run the whole test suite
+#   ./build.sh test-asan   the same suite built with AddressSanitizer and
+#                          UndefinedBehaviorSanitizer in build-asan/
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev libsqlite3-dev zlib1g-dev libjpeg-dev libcrypto++-dev libboost-regex-dev
   unixodbc unixodbc-dev libsqliteodbc libgdal-dev
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -32,11 +35,12 @@ install_packages() {
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Extra cmake arguments (the sanitizer build) come as arguments.
 configure_and_build() {
   mkdir -p "$CCACHE_DIR"
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
@@ -61,8 +65,17 @@ case "${1:-}" in
     configure_and_build
     run_tests
     ;;
+  test-asan)
+    BUILD_DIR="${VYR_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+    install_packages
+    configure_and_build -DVYR_SANITIZE=address,undefined
+    # Any report of either sanitizer ends the test that caused it with a failure.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    run_tests
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|test-asan" >&2
     exit 2
     ;;
 esac

@@ -65,3 +65,21 @@ function(vyr_add_tests name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VYR_BIN_DIR=${VYR_BIN_DIR}")
 endfunction()
+
+# vyr_add_fuzzer(<name> SOURCES ... [LINKS ...] [DRIVERS ...])
+# A libFuzzer target in <build>/fuzz, linked against the real libraries; DRIVERS
+# are driver modules it loads, built before it.
+function(vyr_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;DRIVERS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(A_DRIVERS)
+    add_dependencies(${name} ${A_DRIVERS})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    BUILD_RPATH "${VYR_BIN_DIR}")
+  set_property(GLOBAL APPEND PROPERTY VYR_FUZZ_TARGETS ${name})
+endfunction()

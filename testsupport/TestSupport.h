@@ -6,7 +6,12 @@
 
 // Tests that install their own fatal-signal handlers cannot run under AddressSanitizer,
 // which owns those signals.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VYR_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VYR_TEST_ASAN)
 #define VYR_SKIP_UNDER_ASAN() GTEST_SKIP() << "the sanitizer owns the fatal signals"
 #else
 #define VYR_SKIP_UNDER_ASAN() (void)0

@@ -2,6 +2,7 @@
 #include "dataif/tbx/TBXOdbcTable.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,17 @@ DString TBXOdbcTable::ParsePlaceholders(const char* statement, DVectorSafe<DStri
       quote = c;
       out += c;
       ++p;
+      continue;
+    }
+    // Comments are passed over whole: a quote in them opens no literal, and a
+    // placeholder in them is no parameter.
+    if ((c == '-' && p[1] == '-') || (c == '/' && p[1] == '*')) {
+      const char* end = c == '-' ? std::strchr(p, '\n') : std::strstr(p + 2, "*/");
+      end = end ? end + (c == '-' ? 0 : 2) : p + std::strlen(p);
+      DString comment;
+      comment.SetString(p, static_cast<int>(end - p));
+      out += comment;
+      p = end;
       continue;
     }
     if (c == '%' && IsIdentStart(p[1])) {

@@ -57,9 +57,10 @@ DString PathContext::Resolve(const DString& path, const DString& base) {
   // Native paths compare with their letter case: "/Data" and "/data" are different folders.
   int diff = p.FindFirstDifference(b);
   if (diff < 0) return DString("./");
-  int pos = diff >= b.GetLength() ? b.GetLength() - 1 : diff;
+  // The common folder ends at a separator that both paths share: "/data/ws/" and
+  // "/data/wsx/a.tif" have "/data/" in common, not "/data/ws/".
   int common = 0;
-  for (int i = pos; i >= 0; --i) {
+  for (int i = (diff < b.GetLength() ? diff : b.GetLength()) - 1; i >= 0; --i) {
     if (b.GetAt(i) == '/') {
       common = i + 1;
       break;

@@ -39,6 +39,10 @@ TEST(PathContext, ResolveWritesPathsRelativeToTheBase) {
       {"\\data\\ws\\", "/data/ws/", "./"},
       {"/data/ws/sub/b.tif", "/data/ws/", "sub/b.tif"},
       {"/other/x.tif", "/data/ws/deep/", "../../../other/x.tif"},
+      // A folder whose name only starts like the base's is not inside it.
+      {"/data/wsx/a.tif", "/data/ws/", "../wsx/a.tif"},
+      {"/data/ws2/img/a.tif", "/data/ws/", "../ws2/img/a.tif"},
+      {"/data/w", "/data/ws/", "../w"},
       {"/Data/img/a.tif", "/data/ws/", "../../Data/img/a.tif"}, // letter case counts
       {"rel/a.tif", "", "rel/a.tif"},
   };

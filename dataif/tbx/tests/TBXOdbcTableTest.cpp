@@ -63,6 +63,10 @@ TEST(TBXOdbcTable, Placeholders) {
        {"b_1"}},
       {"x %% y %1% %row%%row%", "x %% y %1% ??", {"row", "row"}},
       {"it''s %v% 'a''%v%'", "it''s ? 'a''%v%'", {"v"}},
+      // A quote in a comment opens no literal; a placeholder in a comment is no parameter.
+      {"SELECT 1 -- it's\n, '%v%' /* %w% ' */, %x%", "SELECT 1 -- it's\n, '%v%' /* %w% ' */, ?", {"x"}},
+      {"a -- %v%", "a -- %v%", {}},
+      {"a /* '", "a /* '", {}},
   };
   for (const auto& c : cases) {
     DVectorSafe<DString> names;

@@ -9,6 +9,7 @@
 #include "found/report/Report.h"
 
 #include <climits>
+#include <mutex>
 
 namespace {
 
@@ -17,6 +18,12 @@ constexpr int kMinPages = 32;
 // Beyond this many MB of pages the cache stops growing.
 constexpr int kMaxCacheMB = 1660;
 constexpr char kDestroyUsed[] = "CM01: Destroying CacheMngr with used Pages !!!";
+
+// Used pages of caches that went away while the pages were in use, linked
+// through pNext; kept alive (and reachable) for owners that still hold them.
+std::mutex keptLock;
+CachePage* keptPages = nullptr;
+int numKept = 0;
 
 // Stand-by owner of a page that goes straight back to the cache.
 class PlaceHolderUser : public CacheUser {
@@ -27,8 +34,28 @@ public:
 } // namespace
 
 CacheMngr::~CacheMngr() {
-  // A destructor must not throw: report and keep the pages.
-  if (!DeleteFreeIfIdle()) Report::UserNotificationEnforcedNoFormat(kDestroyUsed);
+  if (DeleteFreeIfIdle()) return;
+  // A destructor must not throw: report, and keep the pages in use. Nothing else
+  // can reach the free pages. Pinned pages sit in no list; their holders keep them.
+  Report::UserNotificationEnforcedNoFormat(kDestroyUsed);
+  FreePages(-1);
+  KeepUsedPages();
+}
+
+void CacheMngr::KeepUsedPages() {
+  std::lock_guard<std::mutex> hold(keptLock);
+  while (CachePage* page = pHead) {
+    Unlink(page);
+    page->pNext = keptPages;
+    keptPages = page;
+    ++numKept;
+  }
+  iNumUsed = iNumPinned;
+}
+
+int CacheMngr::GetNumKeptPages() {
+  std::lock_guard<std::mutex> hold(keptLock);
+  return numKept;
 }
 
 void CacheMngr::Create() {

@@ -60,7 +60,8 @@ public:
   CacheMngr() = default;
   CacheMngr(const CacheMngr&) = delete;
   CacheMngr& operator=(const CacheMngr&) = delete;
-  // Reports "CM01" and keeps the pages when some are still in use.
+  // Reports "CM01" when pages are still in use: their owners may still read them,
+  // so the used pages are kept (see GetNumKeptPages); the free ones are deleted.
   ~CacheMngr();
 
   // Empties the cache and reads the file-mapping setting.
@@ -97,6 +98,8 @@ public:
   // Memory held by the cache and its limit, in KB.
   int64_t GetAllocKB() const;
   int64_t GetMaxKB() const;
+  // Used pages that caches destroyed while in use have handed over, process-wide.
+  static int GetNumKeptPages();
 
 private:
   CachePage* NewPage(CacheUser* user);
@@ -107,6 +110,8 @@ private:
   CachePage* PopFree();
   // Shared by Destroy and the destructor; false when pages are still in use.
   bool DeleteFreeIfIdle();
+  // Moves the used list to the process-wide list of kept pages.
+  void KeepUsedPages();
 
   int iMaxPages = 0;
   int iNumFree = 0;

@@ -10,12 +10,26 @@ namespace {
 
 constexpr int kBlockBytes = 4194304;
 constexpr int kBlockWords = kBlockBytes / 4;
+// Room past the cells for the lead word of the pools with a header word.
+constexpr int kBlockPad = 8;
 // Below this much free physical memory a compacting pool writes its blocks out first.
 constexpr int64_t kLowPhysMemKB = 512 * 1024;
 constexpr unsigned char kFreedByte = 0xAF;
 constexpr uint32_t kFreeType = 0xFFFFFFFF;
 
 int CellWords(int bytes) { return (bytes + 3) / 4; }
+// A header word and the record, rounded up to an even number of words; with the
+// cells starting one word into their block (kHeadLead), every record sits on
+// an 8-byte boundary, as records with pointers and doubles need.
+int HeadCellWords(int bytes) { return (CellWords(bytes) + 2) / 2 * 2; }
+constexpr int kHeadLead = 1;
+
+// The spare cell of a compacting pool, one word into its memory (operator new
+// aligns to 16) so that its record is aligned as in the blocks.
+uint32_t* NewSpareCell(int words) { return new uint32_t[static_cast<size_t>(words) + kHeadLead]() + kHeadLead; }
+void DeleteSpareCell(uint32_t* cell) {
+  if (cell) delete[] (cell - kHeadLead);
+}
 
 // Free cells are linked through their first 8 bytes (cells are only 4-byte aligned).
 uint32_t* NextLink(const uint32_t* cell) {
@@ -26,10 +40,11 @@ uint32_t* NextLink(const uint32_t* cell) {
 void SetLink(uint32_t* cell, uint32_t* next) { memcpy(cell, &next, sizeof next); }
 
 // A block of the pool; the memory exception passes through with nothing left behind.
-MemMngrBlock* NewBlock() {
+MemMngrBlock* NewBlock(int lead) {
   MemMngrBlock* block = new MemMngrBlock;
+  block->iLead = lead;
   try {
-    block->mem.Alloc(kBlockBytes, true);
+    block->mem.Alloc(kBlockBytes + kBlockPad, true);
   } catch (...) {
     delete block;
     throw;
@@ -49,15 +64,16 @@ void DeleteBlocks(MemMngrBlock* block) {
 
 // ---- MemMngrFreeList ----
 
-void MemMngrFreeList::SetCellSize(int words) {
+void MemMngrFreeList::SetCellSize(int words, int lead) {
   iCellSize = words;
+  iLead = lead;
   iCellsPerBlock = words > 0 ? kBlockWords / words : 0;
 }
 
 void MemMngrFreeList::PushBlock(bool zero) {
-  MemMngrBlock* block = NewBlock();
+  MemMngrBlock* block = NewBlock(iLead);
   // A fresh mapped file is zeros already.
-  if (zero && !block->mem.IsMapped()) memset(block->mem.GetData(), 0, kBlockBytes);
+  if (zero && !block->mem.IsMapped()) memset(block->mem.GetData(), 0, block->mem.GetSize());
   block->pNext = pBlocks;
   pBlocks = block;
   ++iNumBlocks;
@@ -97,6 +113,7 @@ void MemMngrFreeList::TakeFrom(MemMngrFreeList& other) {
   iCellSize = other.iCellSize;
   iCellsPerBlock = other.iCellsPerBlock;
   iNumBlocks = other.iNumBlocks;
+  iLead = other.iLead;
   other.pFree = other.pNextCell = other.pLastCell = nullptr;
   other.pBlocks = nullptr;
   other.iNumBlocks = 0;
@@ -124,7 +141,7 @@ MemMngrRcycl32& MemMngrRcycl32::operator=(MemMngrRcycl32&& other) noexcept {
   return *this;
 }
 
-void MemMngrRcycl32::Init(int objSize) { SetCellSize(CellWords(objSize) + 1); }
+void MemMngrRcycl32::Init(int objSize) { SetCellSize(HeadCellWords(objSize), kHeadLead); }
 
 void* MemMngrRcycl32::Alloc() {
   uint32_t* cell = TakeCell(true);
@@ -155,13 +172,13 @@ void MemMngrRcycl32::Clear() {
 
 MemMngrCmpct32Base::~MemMngrCmpct32Base() {
   Clear();
-  delete[] pSpare;
+  DeleteSpareCell(pSpare);
 }
 
 MemMngrCmpct32Base& MemMngrCmpct32Base::operator=(MemMngrCmpct32Base&& other) noexcept {
   if (this != &other) {
     FreeBlocks();
-    delete[] pSpare;
+    DeleteSpareCell(pSpare);
     Take(other);
   }
   return *this;
@@ -195,11 +212,11 @@ void MemMngrCmpct32Base::FreeBlocks() {
 
 void MemMngrCmpct32Base::Init(int objSize, int rcyclSize) {
   iObjSize = static_cast<unsigned>(objSize);
-  iCellSize = CellWords(objSize) + 1;
+  iCellSize = HeadCellWords(objSize);
   iCellsPerBlock = kBlockWords / iCellSize;
   rcycl.Init(rcyclSize);
-  delete[] pSpare;
-  pSpare = new uint32_t[iCellSize]();
+  DeleteSpareCell(pSpare);
+  pSpare = NewSpareCell(iCellSize);
 }
 
 void MemMngrCmpct32Base::SetRcyclSize(int size) {
@@ -211,7 +228,7 @@ void MemMngrCmpct32Base::AddBlock() {
   if (GetFreePhysMemKB() < kLowPhysMemKB) {
     for (MemMngrBlock* block = pFrstBlock; block; block = block->pNext) block->mem.FlushAndTrim();
   }
-  MemMngrBlock* block = NewBlock();
+  MemMngrBlock* block = NewBlock(kHeadLead);
   if (pLastBlock) pLastBlock->pNext = block;
   else pFrstBlock = block;
   pLastBlock = block;
@@ -270,7 +287,7 @@ MemMngrDataCntnr MemMngrDataCntnr::s_aPools[kNumPools] = {
 
 void MemMngrDataCntnr::Init(int size) {
   iCntnrSize = static_cast<unsigned>(size);
-  SetCellSize(CellWords(size));
+  SetCellSize(CellWords(size), 0);
 }
 
 void MemMngrDataCntnr::Free(void* cntnr) {

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
-// One block of a pool.
+// One block of a pool: 4 MiB of cells, after iLead words that put the records
+// of the pools with a header word on 8-byte boundaries.
 struct MemMngrBlock {
   MemMngrBlock* pNext = nullptr;
   MappedMem mem;
-  uint32_t* GetFrstCell() const { return static_cast<uint32_t*>(mem.GetData()); }
+  int iLead = 0;
+  uint32_t* GetFrstCell() const { return static_cast<uint32_t*>(mem.GetData()) + iLead; }
 };
 
 // Cells handed out from a free list first, else in order from the newest block;
@@ -31,7 +33,8 @@ protected:
   MemMngrFreeList() = default;
   ~MemMngrFreeList() { FreeBlocks(); }
 
-  void SetCellSize(int words);
+  // Cells of the given words, lead words before the first cell of each block.
+  void SetCellSize(int words, int lead);
   // A new block at the head of the list, its first cell next; zeroed on request.
   void PushBlock(bool zero);
   // The head of the free list, else the next fresh cell (a new block first when
@@ -51,10 +54,12 @@ protected:
   int iCellSize = 0;               // words
   int iCellsPerBlock = 0;
   int iNumBlocks = 0;
+  int iLead = 0;
 };
 
 // Cells are a header word (bit 0 in use, bit 1 recycling pool) followed by the
-// object; the object address is the cell + 4 bytes.
+// object; the object address is the cell + 4 bytes. Cells are an even number of
+// words and start one word into their block, so objects are 8-byte aligned.
 class MemMngrRcycl32 : public MemMngrFreeList {
 public:
   explicit MemMngrRcycl32(int objSize = 0);
@@ -79,7 +84,8 @@ private:
 };
 
 // Base of the compacting pools MemMngrCmpct32<T>: live cells have header 1,
-// temporary records (header 3) live in the embedded recycling pool.
+// temporary records (header 3) live in the embedded recycling pool. Cells are
+// laid out as in MemMngrRcycl32, the spare cell too.
 class MemMngrCmpct32Base {
 public:
   MemMngrCmpct32Base() = default;

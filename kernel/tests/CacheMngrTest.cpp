@@ -242,12 +242,21 @@ TEST_F(CacheTest, DestroyWithPageInUse) {
   EXPECT_NO_THROW(mmExit());
   EXPECT_EQ(cache.GetNumFreePages(), 0);
 
-  // A cache that goes out of scope reports instead of throwing.
+  // A cache that goes out of scope reports instead of throwing; the page in use
+  // stays readable for its owner, the free page goes.
+  const int kept = CacheMngr::GetNumKeptPages();
+  CachePage* held = nullptr;
   {
     CacheMngr local;
-    local.GetPage(&a);
+    local.SetMaxAlloc(0, 4);
+    held = local.GetPage(&a);
+    local.ReleasePage(local.GetPage(&b), false);
+    EXPECT_EQ(local.GetNumFreePages(), 1);
   }
   EXPECT_TRUE(capture.Has("CM01: Destroying CacheMngr with used Pages !!!"));
+  EXPECT_EQ(CacheMngr::GetNumKeptPages(), kept + 1);
+  held->GetData()[mmGetPageSize() - 1] = 7;
+  EXPECT_EQ(held->GetData()[mmGetPageSize() - 1], 7);
 }
 
 TEST_F(CacheTest, MappedPagesAndBlocks) {

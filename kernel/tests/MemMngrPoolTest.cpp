@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,45 @@ TEST(MemMngrPool, CellLayout) {
   // The static pools, in their order of sizes.
   const unsigned sizes[] = {12, 16, 20, 28, 24, 32, 40, 48, 56, 80, 88};
   for (int i = 0; i < MemMngrDataCntnr::kNumPools; ++i) EXPECT_EQ(MemMngrDataCntnr::GetPool(i).GetCntnrSize(), sizes[i]);
+}
+
+// Records hold pointers and doubles: every record, in the blocks and in the spare
+// cell, sits on an 8-byte boundary whatever the record size, and a block's last
+// cell fits in it (a cell of 2^18 words fills a block exactly).
+TEST(MemMngrPool, RecordsAligned8) {
+  vyrtest::MsgCapture capture;
+  struct Rec {
+    double value;
+    void* link;
+  };
+  auto check = [](void* rec, int bytes) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(rec) % 8, 0u) << bytes;
+    auto* typed = static_cast<Rec*>(rec);
+    typed->value = 1.5;
+    typed->link = rec;
+    memset(rec, 0x5A, static_cast<size_t>(bytes));
+  };
+  const struct {
+    int bytes;
+    int cellWords;
+    int cellsPerBlock;
+  } cases[] = {{16, 6, 174762}, {20, 6, 174762}, {24, 8, 131072}, {1048572, 262144, 4}};
+  for (const auto& c : cases) {
+    MemMngrRcycl32 rcycl(c.bytes);
+    EXPECT_EQ(rcycl.GetCellSize(), c.cellWords) << c.bytes;
+    EXPECT_EQ(rcycl.GetCellsPerBlock(), c.cellsPerBlock) << c.bytes;
+    MemMngrCmpct32Base cmpct;
+    cmpct.Init(c.bytes, c.bytes);
+    EXPECT_EQ(cmpct.GetCellSize(), c.cellWords) << c.bytes;
+    check(cmpct.GetSpareRec(), c.bytes);
+    for (int i = 0; i < c.cellsPerBlock && i < 5; ++i) {
+      check(rcycl.Alloc(), c.bytes);
+      check(cmpct.Alloc(), c.bytes);
+      check(cmpct.AllocTmp(), c.bytes);
+    }
+    EXPECT_EQ(rcycl.GetNumBlocks(), 1) << c.bytes;
+    EXPECT_EQ(cmpct.GetNumBlocks(), 1) << c.bytes;
+  }
 }
 
 TEST(MemMngrPool, RecyclingPool) {

@@ -141,7 +141,9 @@ protected:
 
 // Pool of data containers of one size (cells without header). A container starts
 // with its link (8 bytes) and its type word; a free cell has type word -1 and
-// 0xAF bytes elsewhere.
+// 0xAF bytes elsewhere. Cells are the container size in words, unpadded, so a
+// container of an odd number of words is only 4-byte aligned: its link and any
+// other 8-byte field go through memcpy.
 class MemMngrDataCntnr : public MemMngrFreeList {
 public:
   static constexpr int kNumPools = 11;

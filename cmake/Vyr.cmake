@@ -53,17 +53,23 @@ endfunction()
 # vyr_add_tests(<name> SOURCES ... [LINKS ...])
 # A GoogleTest program in <build>/tests; every test case is its own CTest entry
 # (own process), so singletons start fresh.
+# NO_LEAK_CHECK: in the sanitizer build, run without the leak checker (for
+# programs whose exit the leak checker's own thread scan cannot survive).
 function(vyr_add_tests name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} VyrTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VYR_TEST_DIR}
     BUILD_RPATH "${VYR_BIN_DIR}")
+  set(extra)
+  if(A_NO_LEAK_CHECK AND VYR_SANITIZE)
+    set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${VYR_TEST_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VYR_BIN_DIR=${VYR_BIN_DIR}")
+    PROPERTIES ENVIRONMENT "VYR_BIN_DIR=${VYR_BIN_DIR}" ${extra})
 endfunction()
 
 # vyr_add_fuzzer(<name> SOURCES ... [LINKS ...] [DRIVERS ...])

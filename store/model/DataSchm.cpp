@@ -101,10 +101,16 @@ DataSchm::DataSchm() {
   LoadFromXML(SchmFldrOverride().IsEmpty() ? GetDfltImprtFldr() : SchmFldrOverride());
   if (!FindDataTmpl("Folder") || !FindFrstDataTmpl(VyrStore::eScene, nullptr) ||
       !FindFrstDataTmpl(VyrStore::eImgLayer, nullptr) || !FindFrstDataTmpl(VyrStore::eThmLayer, nullptr))
+  {
+    // The error may be thrown, and a throwing constructor runs no destructor.
+    FreeTmpls();
     Report::ErrorMessage("Failed to load Default Scheme Definition. Unable to open or create projects.");
+  }
 }
 
-DataSchm::~DataSchm() {
+DataSchm::~DataSchm() { FreeTmpls(); }
+
+void DataSchm::FreeTmpls() {
   for (DataTmpl* tmpl : vTmpls) delete tmpl;
   vTmpls.RmvAll();
 }

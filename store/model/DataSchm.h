@@ -88,6 +88,7 @@ public:
 
 private:
   void LoadFromXML(const DString& folder);
+  void FreeTmpls();
   int FindExact(const char* name) const;
 
   DString sName;

@@ -203,12 +203,13 @@ TEST_F(TreeTest, ChildListsIteratorsAndCopies) {
   EXPECT_EQ(copy->GetGuID(), prjct->GetGuID());
 
   ImgLayer* kept = prjct->GetImgLayer(0);
+  ImgLayer* second = prjct->GetImgLayer(1);
   prjct->RmvAllChld(VyrStore::eImgLayer, false);
   EXPECT_EQ(prjct->GetNumImgLayers(), 0);
   EXPECT_EQ(prjct->GetNumThmLayers(), 1);
   EXPECT_EQ(kept->GetParent(), prjct);
   delete kept;
-  delete prjct->GetImgLayer(0);
+  delete second;
 }
 
 TEST_F(TreeTest, HandlesResolveThroughTheCache) {

@@ -261,8 +261,9 @@ TEST_F(ShapeVector, RefusedWritesAndOtherShapeTypes) {
     OGRLayer* layer = ds->CreateLayer("multi", nullptr, wkbMultiPoint, nullptr);
     OGRFeature feature(layer->GetLayerDefn());
     OGRMultiPoint points;
-    points.addGeometry(new OGRPoint(1, 1));
-    points.addGeometry(new OGRPoint(2, 2));
+    OGRPoint first(1, 1), second(2, 2);
+    points.addGeometry(&first); // copied
+    points.addGeometry(&second);
     feature.SetGeometry(&points);
     ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
   }

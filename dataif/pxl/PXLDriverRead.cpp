@@ -187,7 +187,8 @@ bool PXLDriver::RsmplChnl(void* handle, int channel, double x, double y, double 
 
   const int rw = std::max(1, static_cast<int>(w));
   const int limit = static_cast<int>(kStripBytes / sizeof(T));
-  const int rowsPerStrip = std::max(1, std::min(static_cast<int>(h), limit / rw));
+  // With a step of two rows or more, the rows between output rows are not read.
+  const int rowsPerStrip = sy >= 2 ? 1 : std::max(1, std::min(static_cast<int>(h), limit / rw));
   std::vector<T> strip(static_cast<size_t>(rowsPerStrip) * rw);
   // Source column of every output column: the same for all rows.
   std::vector<int> source(static_cast<size_t>(bufW));

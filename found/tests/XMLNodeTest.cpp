@@ -177,10 +177,20 @@ TEST(XMLNode, ReaderDropsPrefixesAndWhiteSpaceBetweenChildren) {
   DString saved = odd.Save();
   ASSERT_TRUE(again.Load(saved, nullptr)) << saved.GetStr();
   EXPECT_EQ(again.Save(), saved);
+
+  // An undeclared prefix keeps the whole name, so the element never gets two
+  // attributes of one name once written.
+  XMLNode twin;
+  ASSERT_TRUE(twin.Load("<k integer=\"-3\" u:integer=\"7\"/>", nullptr));
+  EXPECT_STREQ(twin.GetAttrVal("u:integer"), "7");
+  saved = twin.Save();
+  ASSERT_TRUE(again.Load(saved, nullptr)) << saved.GetStr();
+  EXPECT_EQ(again.Save(), saved);
 }
 
 TEST(XMLNode, BrokenDocumentsFail) {
-  const char* bad[] = {"", "<a>", "<a></b>", "no xml", "<a x=\"1\" x=\"2\"></a>", "<a>&#1;</a>"};
+  const char* bad[] = {"", "<a>", "<a></b>", "no xml", "<a x=\"1\" x=\"2\"></a>", "<a>&#1;</a>",
+                       "<a xmlns:p=\"urn:p\" xmlns:q=\"urn:p\" p:n=\"1\" q:n=\"2\"/>"};
   for (const char* text : bad) {
     XMLNode node;
     EXPECT_FALSE(node.Load(text, nullptr)) << text;

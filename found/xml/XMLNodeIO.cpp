@@ -264,6 +264,22 @@ private:
     return colon + 1;
   }
 
+  // Two prefixed attributes of one local name and namespace ("p:n" and "q:n",
+  // both prefixes bound to one namespace): not a namespace-well-formed element.
+  bool RepeatsAttr(const XML_Char** atts) const {
+    std::vector<std::pair<const char*, const char*>> seen; // local name, namespace
+    for (const XML_Char** a = atts; *a; a += 2) {
+      const char* local = LocalName(a[0]);
+      if (local == a[0] || std::strncmp(a[0], "xml", 3) == 0) continue;
+      const char* space = Namespace(a[0]);
+      if (!space) continue;
+      for (const auto& [name, ns] : seen)
+        if (std::strcmp(name, local) == 0 && std::strcmp(ns, space) == 0) return true;
+      seen.emplace_back(local, space);
+    }
+    return false;
+  }
+
   const char* Namespace(const char* name) const {
     const char* local = LocalName(name);
     std::string prefix = local != name ? std::string(name, local - 1) : std::string();
@@ -286,6 +302,7 @@ private:
       if (std::strcmp(a[0], "xmlns") == 0) self->ns.emplace_back("", a[1]);
       else if (std::strncmp(a[0], "xmlns:", 6) == 0) self->ns.emplace_back(a[0] + 6, a[1]);
     }
+    if (self->RepeatsAttr(atts)) return self->Stop();
     XMLNode* node;
     if (self->stack.empty()) {
       node = self->root;
@@ -301,9 +318,13 @@ private:
     XMLAttr* lastAttr = nullptr;
     for (const XML_Char** a = atts; *a; a += 2) {
       auto* attr = new XMLAttr;
-      bool keep = std::strncmp(a[0], "xml", 3) == 0;
-      attr->pName = XMLDupStr(keep ? a[0] : LocalName(a[0]));
-      if (!keep && LocalName(a[0]) != a[0]) attr->pNs = XMLDupStr(self->Namespace(a[0]));
+      const char* local = LocalName(a[0]);
+      const char* space = local != a[0] ? self->Namespace(a[0]) : nullptr;
+      // A prefix with no namespace in scope keeps the name whole, so that it is
+      // written back as it was read.
+      bool keep = std::strncmp(a[0], "xml", 3) == 0 || (local != a[0] && !space);
+      attr->pName = XMLDupStr(keep ? a[0] : local);
+      if (!keep) attr->pNs = XMLDupStr(space);
       attr->pValue = XMLDupStr(a[1]);
       (lastAttr ? lastAttr->pNext : node->pAttr) = attr;
       lastAttr = attr;

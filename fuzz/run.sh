@@ -34,6 +34,10 @@ export ROOT BUILD_DIR OUT SECONDS_EACH
 # One target: its own corpus and finding folders, its log, its closing figures.
 run_one() {
   local t="$1" seeds="$ROOT/fuzz/corpus/$1" work="$OUT/$1"
+  # Findings of an earlier run are kept aside, so that only this run's count.
+  if [ -n "$(ls -A "$work/findings" 2>/dev/null)" ]; then
+    mkdir -p "$work/earlier-findings" && mv "$work/findings"/* "$work/earlier-findings/"
+  fi
   mkdir -p "$work/corpus" "$work/findings"
   local dirs=("$work/corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")

@@ -4,15 +4,40 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RasterRead.h"
 
+#include <gdal.h>
+
+namespace {
+
+// GDAL allocates and clears a whole block for any read inside it: a few hundred
+// bytes can declare blocks of hundreds of megabytes, whose reads take seconds in
+// GDAL alone. Such files are passed over; GDAL itself is not what is fuzzed here.
+bool HasHugeBlocks(const std::string& path) {
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) return false;
+  bool huge = false;
+  for (int b = 1; b <= GDALGetRasterCount(ds) && !huge; ++b) {
+    GDALRasterBandH band = GDALGetRasterBand(ds, b);
+    int w = 0, h = 0;
+    GDALGetBlockSize(band, &w, &h);
+    huge = static_cast<double>(w) * h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) > 16.0 * 1024 * 1024;
+  }
+  GDALClose(ds);
+  return huge;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyrfuzz::Setup();
   vyrfuzz::LoadRasterDriver("pxlplug_gdal.so");
+  GDALAllRegister();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const char* name = data[0] & 1 ? "image.png" : "image.tif";
-  vyrfuzz::ReadRaster(vyrfuzz::WriteInput(name, data + 1, size - 1));
+  std::string path = vyrfuzz::WriteInput(name, data + 1, size - 1);
+  if (!HasHugeBlocks(path)) vyrfuzz::ReadRaster(path);
   return 0;
 }

@@ -216,6 +216,14 @@ void* TmpFileMap::MapView(int offsetLow, int offsetHigh, int count, DString* err
   return nullptr;
 }
 
+void TmpFileMap::FlushView(void* address, size_t size) {
+  if (address) ::msync(address, size, MS_SYNC);
+}
+
+void TmpFileMap::PageOut(void* address, size_t size) {
+  if (address) ::madvise(address, size, MADV_PAGEOUT);
+}
+
 void TmpFileMap::UnmapView(void* address) {
   if (!address) return;
   size_t length = 0;

@@ -4,6 +4,7 @@
 
 #include "found/base/DString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // A temporary file opened for reading and writing. The name is removed from the
@@ -60,6 +61,10 @@ public:
   static void UnmapView(void* address);
   // Size and offset granularity of mappings.
   static unsigned GetGranularity();
+  // Writes a mapped range back to its file.
+  static void FlushView(void* address, size_t size);
+  // Asks the system to page out a range (memory or mapped); ignored where not offered.
+  static void PageOut(void* address, size_t size);
 
   bool IsOpen() const { return iFd >= 0; }
   void* GetView() const { return pView; }

@@ -11,7 +11,6 @@
 #include "found/report/Report.h"
 
 #include <cstdlib>
-#include <sys/mman.h>
 
 namespace {
 
@@ -156,7 +155,6 @@ void MappedMem::Free() {
 
 void MappedMem::FlushAndTrim() {
   if (!pData) return;
-  if (bMapped) ::msync(pData, iSize, MS_SYNC);
-  // Refused by kernels that do not offer it; nothing else to do then.
-  ::madvise(pData, iSize, MADV_PAGEOUT);
+  if (bMapped) TmpFileMap::FlushView(pData, iSize);
+  TmpFileMap::PageOut(pData, iSize);
 }

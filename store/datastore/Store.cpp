@@ -2,6 +2,8 @@
 // default lock hooks of stores without lock rows.
 #include "store/datastore/Store.h"
 
+#include "store/model/Project.h"
+
 #include <cstring>
 
 namespace {
@@ -120,16 +122,15 @@ const DMap<DString, StoreValueTexts>& ValueTexts() {
   static const DMap<DString, StoreValueTexts> maps = [] {
     DMap<DString, StoreValueTexts> m;
     for (const char* state : {"Draft", "Review", "Release"}) m["status_label"][state] = state;
-    const char* const status[][2] = {
-        {"CREATED", "Created"},     {"WAITING", "waiting"},         {"PROCESSING", "processing"},
-        {"PROCESSED", "Processed"}, {"FAILED", "FAILED"},           {"TIMEOUT", "TIMEOUT"},
-        {"CANCELLED", "Cancelled"}, {"EDITED", "Edited"},           {"ACCEPTED", "Accepted"},
-        {"REJECTED", "Rejected"},   {"DELETED", "Deleted"},         {"CRASHED", "CRASHED"},
-        {"UNAVAILABLE", "Unavailable"}, {"UNAUTH", "Unauthorized"}, {"SKIPPED", "Skipped"},
-        {"STARTING", "starting"}};
-    for (const auto& s : status) m["status"][s[0]] = s[1];
-    const char* const subType[][2] = {{"ORIG", "Original"}, {"RSMP", "Resampled"}, {"SUBS", "Subset"}, {"TILE", "Tile"}};
-    for (const auto& s : subType) m["sub_type"][s[0]] = s[1];
+    // The project's own status and sub-type texts.
+    for (int i = 0; i <= EEndOfEngineJobStatus; ++i) {
+      Project::Status status(static_cast<EEngineJobStatus>(i));
+      if (status.GetID()) m["status"][status.GetID()] = status.GetStr();
+    }
+    for (int i = Project::SubType::eOrig; i <= Project::SubType::eTile; ++i) {
+      Project::SubType subType(static_cast<Project::SubType::EType>(i));
+      m["sub_type"][subType.GetID()] = subType.GetStr();
+    }
     return m;
   }();
   return maps;

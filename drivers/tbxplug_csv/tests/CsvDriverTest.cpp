@@ -5,6 +5,7 @@
 #include "dataif/tbx/tests/TbxModules.h"
 #include "found/cnfg/DSysCnfg.h"
 #include "testsupport/MsgCapture.h"
+#include "testsupport/TestSupport.h"
 #include "testsupport/UserCnfgSandbox.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +53,7 @@ protected:
     std::string command = "python3 -c 'import csv,json,sys; "
                           "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\"), delimiter=sys.argv[2]))))' '" +
                           path + "' '" + std::string(1, delimiter) + "'";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buf[4096];
-      for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-      pclose(pipe);
-    }
+    std::string out = vyrtest::RunCommand(command);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }

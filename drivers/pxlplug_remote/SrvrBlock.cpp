@@ -63,10 +63,19 @@ long Decompress(uint8_t compression, const char* data, int length, char* dst, in
   return -1;
 }
 
+// bpp * width * height, or -1 when a side is negative or the product overflows.
+int64_t BlockBytes(int bpp, int32_t width, int32_t height) {
+  int64_t n = 0;
+  if (width < 0 || height < 0 || __builtin_mul_overflow(static_cast<int64_t>(width), static_cast<int64_t>(height), &n) ||
+      __builtin_mul_overflow(n, static_cast<int64_t>(bpp), &n))
+    return -1;
+  return n;
+}
+
 bool DecodeOne(const char* body, size_t length, const Hdr& h, int64_t capacity, void* buffer) {
   Entry e = ReadEntry(body, length, static_cast<size_t>(h.tableOffset));
-  int64_t n = static_cast<int64_t>(h.bpp) * h.width * h.height;
-  if (h.width < 0 || h.height < 0 || n > capacity) {
+  const int64_t n = BlockBytes(h.bpp, h.width, h.height);
+  if (n < 0 || n > capacity) {
     ReportBadReply("ReadBlock", "block larger than the buffer");
     return false;
   }
@@ -130,8 +139,8 @@ bool DecodeTiles(const char* body, size_t length, const Hdr& h, int dataType, in
     return false;
   }
   if (!buffer) return false;
-  const int64_t tileBytes = static_cast<int64_t>(h.width) * h.height * bpp;
-  if (tileBytes > kMaxTileBytes) {
+  const int64_t tileBytes = BlockBytes(bpp, h.width, h.height);
+  if (tileBytes < 0 || tileBytes > kMaxTileBytes) {
     ReportBadReply("ReadBlock", "tile size");
     return false;
   }

@@ -83,6 +83,8 @@ TEST_F(ReadTest, RepliesThatDoNotFitFailWithoutACrash) {
       {"tile offset outside the body", BlockReply(srvr::kReadBlock, 1, 10, 10, 10, 10, 0, 1, {Tile{0, 0, raw, 0, 1 << 20}})},
       {"block offset outside the body", BlockReply(srvr::kReadBlock, 0, 10, 10, 0, 0, 0, 1, {Tile{0, 0, raw, 0, 1 << 20}})},
       {"block larger than the buffer", BlockReply(srvr::kReadBlock, 0, 20, 20, 0, 0, 0, 1, {Tile{0, 0, Pixels(20, 20)}})},
+      {"block sides whose product overflows", BlockReply(srvr::kReadBlock, 0, 0x7fffffff, 0x7fffffff, 0, 0, 0, 255, {Tile{0, 0, raw}})},
+      {"negative block side", BlockReply(srvr::kReadBlock, 0, -0x7fffffff, 0x7fffffff, 0, 0, 0, 255, {Tile{0, 0, raw}})},
       {"raw block shorter than its size", BlockReply(srvr::kReadBlock, 0, 10, 10, 0, 0, 0, 1, {Tile{0, 0, raw.substr(0, 50)}})},
       {"raw tile of the wrong length", BlockReply(srvr::kReadBlock, 1, 10, 10, 10, 10, 0, 1, {Tile{0, 0, raw.substr(1)}})},
       {"tile outside the level", BlockReply(srvr::kReadBlock, 1, 10, 10, 10, 10, 0, 1, {Tile{5, 0, raw}})},

@@ -8,21 +8,22 @@
 
 namespace {
 
-// GDAL allocates and clears a whole block for any read inside it: a few hundred
-// bytes can declare blocks of hundreds of megabytes, whose reads take seconds in
-// GDAL alone. Such files are passed over; GDAL itself is not what is fuzzed here.
+// GDAL allocates and decodes a whole block (of every band, when they are
+// interleaved) for any read inside it: a few hundred bytes can declare blocks of
+// megabytes, and the 64 rows of a whole-image resample then take seconds in GDAL
+// alone. Such files are passed over; GDAL itself is not what is fuzzed here.
 bool HasHugeBlocks(const std::string& path) {
   GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
   if (!ds) return false;
-  bool huge = false;
-  for (int b = 1; b <= GDALGetRasterCount(ds) && !huge; ++b) {
+  double bytes = 0;
+  for (int b = 1; b <= GDALGetRasterCount(ds); ++b) {
     GDALRasterBandH band = GDALGetRasterBand(ds, b);
     int w = 0, h = 0;
     GDALGetBlockSize(band, &w, &h);
-    huge = static_cast<double>(w) * h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) > 16.0 * 1024 * 1024;
+    bytes += static_cast<double>(w) * h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band));
   }
   GDALClose(ds);
-  return huge;
+  return bytes > 1024.0 * 1024;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // gmxplug_shape: last errors, shapelib file hooks with failure capture, and
 // temporary file sets that replace their targets at close.
 #include "drivers/gmxplug_shape/ShapeIO.h"
+#include "found/base/ThreadText.h"
 
 #include "found/file/DPath.h"
 #include "found/os/DFileOs.h"
@@ -15,8 +16,12 @@
 namespace shape {
 namespace {
 
-thread_local std::string tLastError;
-thread_local FileSet* tCurrentSet = nullptr;
+const char kLastErrorKey = 0;
+const char kCurrentSetKey = 0;
+
+// The set whose scope is active on the calling thread.
+FileSet* CurrentSet() { return static_cast<FileSet*>(ThreadPtr(&kCurrentSetKey)); }
+void SetCurrentSet(FileSet* set) { ThreadPtr(&kCurrentSetKey) = set; }
 
 // What shapelib holds as a file: the stream, whether it was opened for writing,
 // and the set whose failures it reports (null for a file that is only read).
@@ -36,7 +41,7 @@ void WriteFailed(HookFile* file, int code) {
 SAFile HookOpen(const char* name, const char* access) {
   std::string mode(access ? access : "rb");
   bool writing = mode.find_first_of("wa+") != std::string::npos;
-  FileSet* set = writing ? tCurrentSet : nullptr;
+  FileSet* set = writing ? CurrentSet() : nullptr;
   // A new temporary file is never one that exists already (nor a link planted there).
   if (set && mode[0] == 'w') mode += 'x';
   FILE* stream = std::fopen(name, mode.c_str());
@@ -55,7 +60,7 @@ SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
 SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
   if (!file) {
     // shapelib does not check every open before writing.
-    if (tCurrentSet) tCurrentSet->Fail("Can't write a file that could not be created");
+    if (CurrentSet()) CurrentSet()->Fail("Can't write a file that could not be created");
     return 0;
   }
   HookFile* f = AsFile(file);
@@ -107,7 +112,7 @@ int HookRemove(const char* name) { return std::remove(name); }
 
 void HookError(const char* message) {
   // A failed write already left the more telling text.
-  if (tCurrentSet && tCurrentSet->Failed()) return;
+  if (CurrentSet() && CurrentSet()->Failed()) return;
   SetLastError(message ? message : "");
 }
 
@@ -124,9 +129,9 @@ double HookAtof(const char* text) {
 
 } // namespace
 
-void SetLastError(const std::string& text) { tLastError = text; }
+void SetLastError(const std::string& text) { ThreadText(&kLastErrorKey) = text; }
 
-const char* LastError() { return tLastError.c_str(); }
+const char* LastError() { return ThreadText(&kLastErrorKey).c_str(); }
 
 std::string ErrnoText(int code) {
   char buffer[256];
@@ -151,9 +156,9 @@ SAHooks* Hooks() {
   return &hooks;
 }
 
-HookScope::HookScope(FileSet* set) : previous(tCurrentSet) { tCurrentSet = set; }
+HookScope::HookScope(FileSet* set) : previous(CurrentSet()) { SetCurrentSet(set); }
 
-HookScope::~HookScope() { tCurrentSet = previous; }
+HookScope::~HookScope() { SetCurrentSet(previous); }
 
 // ---------------------------------------------------------------- file sets
 

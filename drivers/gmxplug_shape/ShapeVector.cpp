@@ -2,10 +2,12 @@
 // with the projection file made by GDAL's spatial reference.
 #include "dataif/gmx/GMXTypes.h"
 #include "drivers/gmxplug_shape/ShapeIO.h"
+#include "found/file/DPath.h"
 
 #include <ogr_spatialref.h>
 #include <cpl_conv.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,6 +52,28 @@ GMXGeomType GeometryType(int shapeType) {
   case SHPT_POLYGONZ: return GMX_GEOM_POLYGON_Z;
   default: return GMX_GEOM_NONE;
   }
+}
+
+// shapelib allocates what the index header claims (gigabytes for a few bytes) and
+// only then finds the index too short to open; such an index is refused first.
+bool IndexShorterThanItsHeader(const char* path) {
+  const std::string base = StripExtn(DString(path)).GetStr();
+  for (const char* extension : {".shx", ".SHX"}) {
+    std::FILE* f = std::fopen((base + extension).c_str(), "rb");
+    if (!f) continue;
+    unsigned char header[28];
+    bool shorter = false;
+    if (std::fread(header, 1, sizeof(header), f) == sizeof(header) && std::fseek(f, 0, SEEK_END) == 0) {
+      // The file length, big-endian, in 16-bit words.
+      const uint64_t claimed =
+          2 * ((uint64_t{header[24]} << 24) | (uint64_t{header[25]} << 16) | (uint64_t{header[26]} << 8) | header[27]);
+      const long size = std::ftell(f);
+      shorter = size >= 0 && claimed > static_cast<uint64_t>(size);
+    }
+    std::fclose(f);
+    return shorter;
+  }
+  return false;
 }
 
 template <class T> T* CopyOf(const T* from, int count) {
@@ -144,7 +168,7 @@ SHAPE_EXPORT void GMX_DRVR_CleanUp() {}
 
 SHAPE_EXPORT void* GMX_DRVR_Open(const char* path, const char* /*options*/) {
   if (!path) return nullptr;
-  SHPHandle shp = SHPOpenLL(path, "rb", shape::Hooks());
+  SHPHandle shp = IndexShorterThanItsHeader(path) ? nullptr : SHPOpenLL(path, "rb", shape::Hooks());
   if (!shp) {
     shape::SetLastError(std::string("Can't open shape file '") + path + "'");
     return nullptr;

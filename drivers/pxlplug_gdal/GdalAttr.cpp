@@ -1,6 +1,7 @@
 // GDAL raster driver: overviews (building with progress and a bounded block cache, the
 // no-overview markers), attributes and geo-coding of files and channels.
 #include "drivers/pxlplug_gdal/GdalDriver.h"
+#include "found/base/ThreadText.h"
 
 #include "dataif/pxl/PXLAttrKeys.h"
 #include "found/exec/DPrgrsCntr.h"
@@ -26,7 +27,10 @@ constexpr int64_t kMaxBuildCache = 1073741824;
 constexpr int64_t kFlushCache = 26214400;
 
 // Texts handed out by the attribute calls: one buffer per thread.
-thread_local std::string tlsAttrText;
+std::string& AttrText() {
+  static const char key = 0;
+  return ThreadText(&key);
+}
 
 bool IsDatasetRec(const GdalFileRec* rec) { return rec && rec->bDataset && rec->hDS; }
 
@@ -97,8 +101,7 @@ const char* CSName(GdalFileRec* rec) {
   const char* prj = GDALGetProjectionRef(rec->hDS);
   if (!prj || !*prj) {
     if (!HasGeoTransform(rec->hDS) && TiffResUnit(rec->hDS) == 0) return nullptr;
-    tlsAttrText = "unknown";
-    return tlsAttrText.c_str();
+    return (AttrText() = "unknown").c_str();
   }
   std::string name;
   OGRSpatialReferenceH srs = ParseSrs(prj);
@@ -120,8 +123,7 @@ const char* CSName(GdalFileRec* rec) {
     OSRDestroySpatialReference(srs);
   }
   if (name.empty()) name = "unknown";
-  tlsAttrText = name.substr(0, 1023);
-  return tlsAttrText.c_str();
+  return (AttrText() = name.substr(0, 1023)).c_str();
 }
 
 int CSUnit(GdalFileRec* rec) {
@@ -251,8 +253,7 @@ GDAL_EXPORT const char* PXL_DRIVER_GetAttrString(const char* key, void* handle, 
   if (std::strcmp(key, PXL_File_CS_Name) == 0) return CSName(rec);
   if (std::strcmp(key, PXL_File_Prj_Str) == 0) {
     const char* prj = GDALGetProjectionRef(rec->hDS);
-    tlsAttrText = std::string(prj ? prj : "").substr(0, 2047);
-    return tlsAttrText.c_str();
+    return (AttrText() = std::string(prj ? prj : "").substr(0, 2047)).c_str();
   }
   if (std::strcmp(key, PXL_File_Options) == 0) return rec->sOptions.c_str();
   return nullptr;

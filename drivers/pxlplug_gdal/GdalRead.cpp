@@ -1,6 +1,7 @@
 // GDAL raster driver: format table, initialisation, opening, channels and data types,
 // block reads with palettes, channel statistics and the last error.
 #include "drivers/pxlplug_gdal/GdalDriver.h"
+#include "found/base/ThreadText.h"
 
 #include "found/cnfg/DInstallDir.h"
 #include "found/file/DFile.h"
@@ -33,7 +34,10 @@ const GdalFrmt GdalFrmtTbl[] = {
 
 namespace {
 
-thread_local std::string tlsLastError;
+std::string& LastErrorText() {
+  static const char key = 0;
+  return ThreadText(&key);
+}
 
 bool HasPalette(const GdalFileRec* rec, GDALRasterBandH band) {
   return rec->hDS && GDALGetRasterCount(rec->hDS) == 1 && GDALGetRasterColorTable(band) != nullptr;
@@ -110,14 +114,14 @@ int ReadRsmpl(void* handle, int channel, int x, int y, int width, int height, vo
 
 } // namespace
 
-void GdalSetLastError(const std::string& text) { tlsLastError = text; }
+void GdalSetLastError(const std::string& text) { LastErrorText() = text; }
 
 void GdalSetLastErrorFromCPL() {
   const char* text = CPLGetLastErrorMsg();
-  tlsLastError = text && *text ? text : "GDAL operation failed";
+  LastErrorText() = text && *text ? text : "GDAL operation failed";
 }
 
-const std::string& GdalGetLastError() { return tlsLastError; }
+const std::string& GdalGetLastError() { return LastErrorText(); }
 
 int GdalToPXLType(GDALDataType type) {
   switch (type) {

@@ -2,6 +2,7 @@
 // socket protocol; while the server cannot serve a file from its cache, reads fall
 // back to the same file opened through a local driver.
 #include "dataif/nvx/NVXMoniker.h"
+#include "found/base/ThreadText.h"
 #include "dataif/pxl/PXLAttrKeys.h"
 #include "dataif/pxl/PXLDataTypes.h"
 #include "dataif/pxl/PXLDriver.h"
@@ -414,7 +415,10 @@ SrvrFile* OpenSrvrGMXRasterFile(const std::string& host, int port, const std::st
 SrvrFile* Rec(void* handle) { return static_cast<SrvrFile*>(handle); }
 
 // Texts answered by a native driver stay valid until the thread's next such call.
-thread_local std::string nativeText;
+std::string& NativeText() {
+  static const char key = 0;
+  return ThreadText(&key);
+}
 
 } // namespace
 
@@ -457,9 +461,8 @@ SRVR_EXPORT bool PXL_DRIVER_SetFileServer(const char* host, int port) {
 
 SRVR_EXPORT const char* PXL_DRIVER_GetFileServer() {
   StartUp();
-  static thread_local std::string host;
-  host = GetServers().host;
-  return host.c_str();
+  static const char key = 0;
+  return (ThreadText(&key) = GetServers().host).c_str();
 }
 
 SRVR_EXPORT int PXL_DRIVER_GetFileServerPort() {
@@ -619,8 +622,7 @@ SRVR_EXPORT const char* PXL_DRIVER_GetAttrString(const char* key, void* handle, 
   if (index >= f->count) return nullptr; // no cache to keep the answer in
   if (auto it = f->texts[index].find(key); it != f->texts[index].end()) return it->second.c_str();
   if (UseNative(*f)) {
-    nativeText = f->native->GetAttrString(key, f->nativeHandle, channel).GetStr();
-    return nativeText.c_str();
+    return (NativeText() = f->native->GetAttrString(key, f->nativeHandle, channel).GetStr()).c_str();
   }
   DBuffer<char> reply;
   if (!AskAttr(*f, srvr::kGetAttrStr, key, channel, "GetAttrStr", reply)) return nullptr;

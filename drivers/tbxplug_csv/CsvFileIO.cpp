@@ -1,5 +1,6 @@
 // CsvFileIO: settings, opening with the sharing protocol, writing and closing.
 #include "drivers/tbxplug_csv/CsvFileIO.h"
+#include "found/base/ThreadText.h"
 
 #include "found/cnfg/DSysCnfg.h"
 #include "found/os/DFileOs.h"
@@ -12,8 +13,8 @@
 #include <cstring>
 
 std::string& CsvLastError() {
-  static thread_local std::string text;
-  return text;
+  static const char key = 0;
+  return ThreadText(&key);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // HtmlTblFile: cells, the document and its writing.
 #include "drivers/tbxplug_html/HtmlTblFile.h"
+#include "found/base/ThreadText.h"
 
 #include "found/os/DOs.h"
 
@@ -7,8 +8,8 @@
 #include <cstring>
 
 std::string& HtmlLastError() {
-  static thread_local std::string text;
-  return text;
+  static const char key = 0;
+  return ThreadText(&key);
 }
 
 namespace {

@@ -180,6 +180,17 @@ TEST_F(ShapeVector, ProjectionFileAndIndexes) {
   EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), 0);
   EXPECT_TRUE(PathAccess((box / "info/objects.shp.no_cache").c_str(), eAccessExist));
   EXPECT_EQ(vyrtest::RunCommand("ls -a '" + box.Path() + "' | grep -c '~' "), "0\n");
+
+  // An index whose header claims more than the file holds does not open.
+  std::string shx = vyrtest::ReadFile(box / "objects.shx");
+  ASSERT_EQ(shx.size(), 100u);
+  void* in = vector->OpenFile(NVXMoniker(path.c_str(), nullptr), nullptr);
+  ASSERT_NE(in, nullptr);
+  vector->CloseFile(in);
+  shx.replace(24, 4, std::string("\x40\0\0\0", 4));
+  vyrtest::WriteFile(box / "objects.shx", shx);
+  EXPECT_EQ(vector->OpenFile(NVXMoniker(path.c_str(), nullptr), nullptr), nullptr);
+  EXPECT_EQ(std::string(vector->GetLastError()), "Can't open shape file '" + path + "'");
 }
 
 // Points and lines keep their vertices and parts; the z types write the record's z.

@@ -79,6 +79,10 @@ public:
   // Root paths (each set root ends with '/').
   DString GetRoot(ROOT_TYPE type) const;
   void SetRoot(ROOT_TYPE type, const char* path);
+  // The root without trailing separators followed by "/aux_images/"; without
+  // argument for the output root.
+  static DString GetAuxImgRoot(const char* root);
+  DString GetAuxImgRoot() const { return GetAuxImgRoot(GetRoot(ROOT_OUTPUT)); }
   static bool MakeRelativePath(DString& path, ROOT_TYPE type);
   static bool MakeAbsolutePath(DString& path, ROOT_TYPE type);
 

@@ -1,41 +1,24 @@
 // The folder tree of a workspace read back from a real store.
-#include "store/datastore/StoreConn.h"
-#include "store/datastore/StoreSQLite.h"
 #include "store/model/DataSchm.h"
 #include "store/model/Fldr.h"
 #include "store/model/ObjCache.h"
 #include "store/workspace/Wksp.h"
 
-#include "found/sql/ISqlStmt.h"
+#include "store/datastore/tests/ConnectedStore.h"
+
 #include "found/xml/XMLNode.h"
-#include "testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
-class FldrTreeFixture : public ::testing::Test {
+class FldrTreeFixture : public ConnectedStore {
 protected:
-  void SetUp() override {
-    DString error;
-    ASSERT_TRUE(StoreConn::Instance()->ConnectStoreSQLite((dir / "T.vpj").c_str(), error, false)) << error.GetStr();
-    store = StoreConn::Instance()->GetStore();
-    wksp = store->InsertWksp("W", "{w}", 0);
-    other = store->InsertWksp("O", "{o}", 0);
-  }
-  void TearDown() override {
-    StoreConn::DeleteInstance();
-    Wksp::DeleteInstance();
-  }
   void Row(int64_t id, int64_t wkspId, const char* parent, const char* name, const char* type, int flag,
            const char* params) {
     std::string sql = "INSERT INTO vyrt_folders (id, workspace_id, parent_id, name, folder_type, control_flag, "
                       "params_xml) VALUES (" +
                       std::to_string(id) + "," + std::to_string(wkspId) + "," + parent + ",'" + name + "'," + type +
                       "," + std::to_string(flag) + ",'" + params + "')";
-    ASSERT_TRUE(static_cast<StoreSQLite*>(store)->GetStmt()->Execute(sql.c_str())) << sql;
+    Exec(sql);
   }
   static std::string Parent(const ObjCache* cache, int64_t id) {
     Fldr* fldr = cache->GetFldrByObjID(id);
@@ -43,11 +26,6 @@ protected:
     if (fldr->GetParent() == Wksp::Instance()) return "root";
     return fldr->GetParent()->GetName().GetStr();
   }
-
-  vyrtest::TempDir dir;
-  Store* store = nullptr;
-  int64_t wksp = 0;
-  int64_t other = 0;
 };
 
 } // namespace
@@ -58,7 +36,7 @@ TEST_F(FldrTreeFixture, ChildrenBeforeParentsRingsAndMissingParents) {
   Row(2, wksp, "77", "lost", "'NoSuchTemplate'", 0, "");
   Row(3, wksp, "4", "ringA", "NULL", 0, "");
   Row(4, wksp, "3", "ringB", "NULL", 0, "");
-  Row(5, other, "NULL", "elsewhere", "NULL", 0, "");
+  Row(5, store->InsertWksp("O", "{o}", 0), "NULL", "elsewhere", "NULL", 0, "");
   Row(9, wksp, "NULL", "parent", "NULL", 1, "");
 
   ObjCache* cache = StoreConn::Instance()->GetCache();

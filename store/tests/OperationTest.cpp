@@ -4,18 +4,11 @@
 
 #include "store/datastore/AuthClient.h"
 #include "store/datastore/AuthService.h"
-#include "store/datastore/StoreConn.h"
-#include "store/datastore/StoreSQLite.h"
-#include "store/workspace/Wksp.h"
 
-#include "store/datastore/tests/StoreTestRows.h"
+#include "store/datastore/tests/ConnectedStore.h"
 
 #include "found/crypt/DDigest.h"
-#include "found/sql/ISqlStmt.h"
 #include "found/xml/XMLNode.h"
-#include "testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -50,29 +43,16 @@ public:
 
 IAuthService* MakeRightsService(const char*) { return new RightsService; }
 
-class OperationFixture : public ::testing::Test {
+class OperationFixture : public ConnectedStore {
 protected:
-  void SetUp() override {
-    DString error;
-    ASSERT_TRUE(StoreConn::Instance()->ConnectStoreSQLite((dir / "O.vpj").c_str(), error, false)) << error.GetStr();
-    store = static_cast<StoreSQLite*>(StoreConn::Instance()->GetStore());
-    wksp = store->InsertWksp("W", "{w}", 0);
-    Wksp::Instance()->SetWkspID(wksp);
-  }
   void TearDown() override {
     AuthClient::SetServiceFactory(nullptr);
-    StoreConn::DeleteInstance();
-    Wksp::DeleteInstance();
+    ConnectedStore::TearDown();
   }
   void LogInWithSingleRights() {
     AuthClient::SetServiceFactory(MakeRightsService);
     ASSERT_TRUE(StoreConn::Instance()->GetAuth()->Login("ann", "pw", "Lab", "http://h"));
   }
-  std::vector<std::string> Rows(const std::string& sql) { return QueryRows(store->GetSQLite(), sql.c_str()); }
-
-  vyrtest::TempDir dir;
-  StoreSQLite* store = nullptr;
-  int64_t wksp = 0;
 };
 
 } // namespace

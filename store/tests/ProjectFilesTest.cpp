@@ -1,21 +1,14 @@
 // Project files: auxiliary paths, the sub-workspace file, project texts in a
 // real store, the status setter, TMA internal metadata, the document context,
 // and the deletion of external files inside the output root only.
-#include "store/datastore/StoreConn.h"
-#include "store/datastore/StoreSQLite.h"
 #include "store/model/DataSchm.h"
 #include "store/model/Project.h"
 #include "store/model/TMAGridLayout.h"
-#include "store/workspace/Wksp.h"
 
-#include "store/datastore/tests/StoreTestRows.h"
+#include "store/datastore/tests/ConnectedStore.h"
 
 #include "found/file/DFile.h"
-#include "found/sql/ISqlStmt.h"
 #include "found/xml/XMLNode.h"
-#include "testsupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,23 +31,13 @@ public:
   std::vector<int> batches;
 };
 
-class ProjectFilesFixture : public ::testing::Test {
+class ProjectFilesFixture : public ConnectedStore {
 protected:
   void SetUp() override {
-    DString error;
-    ASSERT_TRUE(StoreConn::Instance()->ConnectStoreSQLite((dir / "P.vpj").c_str(), error, false)) << error.GetStr();
-    store = static_cast<StoreSQLite*>(StoreConn::Instance()->GetStore());
-    wksp = store->InsertWksp("W", "{w}", 0);
-    Wksp::Instance()->SetWkspID(wksp);
+    ConnectedStore::SetUp();
     Wksp::Instance()->SetPresent(true);
     Wksp::Instance()->SetRoot(Wksp::ROOT_OUTPUT, (dir / "out").c_str());
   }
-  void TearDown() override {
-    StoreConn::DeleteInstance();
-    Wksp::DeleteInstance();
-  }
-  void Exec(const std::string& sql) { ASSERT_TRUE(store->GetStmt()->Execute(sql.c_str())) << sql; }
-  std::vector<std::string> Rows(const std::string& sql) { return QueryRows(store->GetSQLite(), sql.c_str()); }
   std::string Out(const std::string& rel) { return dir / ("out/" + rel); }
   static void Touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
@@ -77,10 +60,6 @@ protected:
            "(" + i + std::to_string(v) + "," + i + ",1,1," + i + "0," + (v == current ? i : "NULL") + "," +
            std::to_string(v) + ")");
   }
-
-  vyrtest::TempDir dir;
-  StoreSQLite* store = nullptr;
-  int64_t wksp = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "store/datastore/StoreSQL.h"
 
 #include "store/datastore/DSqlStmtHldr.h"
+#include "store/model/Operation.h"
 #include "store/workspace/WkspImpl.h"
 
 #include "found/sql/ISqlStmt.h"
@@ -120,9 +121,29 @@ bool StoreSQL::UpdateWkspAccess(int64_t wkspId, int accessCtrlId, const char* na
   return hldr.Execute();
 }
 
+// The row's time is the database's; a workspace id of 0 (an operation on no
+// workspace, such as the rule-set operations) is stored as NULL.
+bool StoreSQL::InsertOper(Operation* oper, const char* hash) {
+  if (!oper) return false;
+  int64_t id = 0;
+  int64_t wkspId = oper->GetWkspID();
+  DSqlStmtHldr hldr(pStmt);
+  hldr.PrepareSeq("vyrs_operations",
+                  "INSERT INTO vyrt_operations (id, date_time, workspace_id, user_name, oper_type, hash_value) "
+                  "VALUES (?,CURRENT_TIMESTAMP,?,?,?,?)",
+                  &id, 1, true);
+  hldr.BindSeq();
+  hldr.BindId(&wkspId);
+  hldr.BindStr(oper->GetUserNameA().GetStr());
+  hldr.BindStr(oper->GetTypeString());
+  hldr.BindStr(hash);
+  if (!hldr.Execute()) return false;
+  oper->SetObjID(id);
+  return true;
+}
+
 // ---------------------------------------------------------------- later operations
 
-bool StoreSQL::InsertOper(Operation*, const char*) { return Unavailable("InsertOper"); }
 bool StoreSQL::InsertImgLayers(const DVector<ImgLayer*>*) { return Unavailable("InsertImgLayers"); }
 bool StoreSQL::LoadImgLayers(const DVector<Scene*>*) { return Unavailable("LoadImgLayers"); }
 bool StoreSQL::InsertThmLayers(const DVector<ThmLayer*>*) { return Unavailable("InsertThmLayers"); }

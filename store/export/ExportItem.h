@@ -80,6 +80,12 @@ public:
   // The path made absolute against the output root (not for ODBC).
   DString GetPath() const;
 
+  // Deletes what the item wrote at its path: a project file with its side
+  // files, a result folder's files, a layer file with its companions, or the
+  // file. Only files inside the workspace's output root are deleted, never the
+  // root itself; failures are passed over.
+  void DeleteFileA() const;
+
   static EItemType TypeFromStr(const DString& text);
   static const char* TypeToStr(EItemType type);
   static bool IsStdCol(const char* name);

@@ -2,6 +2,8 @@
 #include "store/model/Fldr.h"
 
 #include "found/xml/XMLNode.h"
+#include "store/datastore/Query.h"
+#include "store/datastore/QueryEngine.h"
 #include "store/datastore/Store.h"
 #include "store/model/DataSchm.h"
 #include "store/model/ObjCache.h"
@@ -136,4 +138,47 @@ void Fldr::ParamsFromXML(const DString& text) {
   params.iCmpndID = node.GetAttrInt("cmpnd_ID", -1);
   params.iDilSecID = node.GetAttrInt("dil_sec_ID", -1);
   params.iDilValIdx = node.GetAttrInt("dil_val_idx", -1);
+}
+
+void Fldr::LoadFldrTree(int64_t wkspID, ObjCache* cache) {
+  if (!cache) return;
+  Query query(Query::eObjFldrTbl);
+  query.AddFilter(Query::Attr("workspace_id"), Query::eCmpEq, Query::Value(static_cast<long long>(wkspID)));
+  QueryExecItr itr(query, cache->GetStore());
+  itr.AddQCol("folder_id", QueryResult::eColKey);
+  itr.AddQCol("parent_id", QueryResult::eColKey);
+  itr.AddQCol("name", QueryResult::eColStr);
+  itr.AddQCol("folder_type", QueryResult::eColStr);
+  itr.AddQCol("control_flag", QueryResult::eColI32);
+  itr.AddQCol("params_xml", QueryResult::eColStr);
+  DataSchm* schema = DataSchm::Instance();
+  DVector<Fldr*> fldrs;
+  DVector<int64_t> parents;
+  for (itr.Frst(); itr.Cont(); itr.Next()) {
+    int64_t id = itr.NextKey();
+    int64_t parentId = itr.NextKey();
+    const char* name = itr.NextStr();
+    const char* type = itr.NextStr();
+    int flag = itr.NextI32();
+    const char* params = itr.NextStr();
+    const DataTmpl* tmpl = schema->FindDataTmpl(type ? type : "");
+    if (!tmpl) tmpl = schema->FindFrstDataTmpl(VyrStore::eFldr, nullptr);
+    auto* fldr = new Fldr(name, tmpl);
+    fldr->SetObjID(id);
+    fldr->Params().iControlFlag = flag;
+    fldr->ParamsFromXML(params ? params : "");
+    fldrs.Add(fldr);
+    parents.Add(parentId);
+    cache->AddToIndx(fldr);
+  }
+  // Linked after all rows are read, so that a child may come before its parent.
+  // A parent that would close a ring is ignored.
+  Wksp* root = Wksp::Instance();
+  for (int i = 0; i < fldrs.GetSize(); ++i) {
+    Fldr* fldr = fldrs[i];
+    Fldr* parent = parents[i] != 0 ? cache->GetFldrByObjID(parents[i]) : nullptr;
+    if (parent == fldr || (parent && parent->FindParent(fldr))) parent = nullptr;
+    if (parent) parent->AddChld(fldr, true);
+    else root->AddChld(fldr, true);
+  }
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class ObjCache;
+
 // Well and dose values of a folder; a new record holds the defaults.
 struct FldrParams {
   int32_t iControlFlag = 0;
@@ -61,6 +63,11 @@ public:
   void ParamsFromXML(const DString& text);
   // The record, created with the defaults when missing.
   FldrParams& Params();
+
+  // Reads the folders of the workspace from the cache's store, indexes them in
+  // the cache and hangs each under its parent folder (the workspace root when
+  // the parent is missing). Nothing happens without a cache.
+  static void LoadFldrTree(int64_t wkspID, ObjCache* cache);
 
 private:
   void ReportChange();

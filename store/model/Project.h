@@ -8,6 +8,8 @@
 #include "store/model/Scene.h"
 
 class ObjCache;
+class Query;
+class Store;
 class TMACoreInfo;
 class TMAGridLayout;
 class TMASlideInfo;
@@ -164,6 +166,54 @@ public:
 
   bool LockPrjct(const char* type) const;
   bool UnlockPrjct(const char* type) const;
+
+  // ---- files, paths and sub-workspace
+  static const char* const sIntrnlMD_TMA_Row;
+  static const char* const sIntrnlMD_TMA_Col;
+  static const char* const sIntrnlMD_TMA_Type;
+
+  // The file path, else the path of the project-file item; empty without both.
+  DString GetProjectFilePath() const;
+  // The path of the enabled "SubWorkspace" item; empty otherwise.
+  DString GetSubWkspFilePath() const;
+  DString GetTMASlideShpPath() const;
+  DString GetTMAMetadataPath() const;
+  // folder, prefix, name, "." and extension, without further separator.
+  static DString GetAuxFilePath(const char* folder, const char* prefix, const char* name, const char* ext);
+  // Merges the export items that the analysis listed in the "ExportList" file.
+  void LoadDynExprtItems(bool merge);
+  // Writes the sub-workspace file; a project without one, or without an
+  // enabled "SubWorkspace" item, counts as saved.
+  bool SaveSubWksp(DString& err, bool report);
+
+  void LoadInternalMetadata(const XMLNode* node);
+  // The "internal-metadata" element (the caller owns it); null when there is
+  // nothing to write.
+  XMLNode* SaveInternalMetadata() const;
+  DString GetInternalMetadata(const char* name) const;
+  // The process's "project-path" element: taken from the node's child, or empty.
+  static void LoadCntxtInfo(XMLNode* node);
+  void SaveCntxtInfo(XMLNode* node) const { SaveCntxtInfo(this, node); }
+  // For a null project only the context element is copied.
+  static void SaveCntxtInfo(const Project* prjct, XMLNode* node);
+
+  // Unversioned text of one stored project, cut to its column.
+  static bool StoreSnglPrjctStr(int64_t prjctID, const char* name, const char* text);
+  // The "comments" text of the project versions, in batches of 1000 pairs.
+  static bool StoreAnnot(const int64_t* prjctIDs, const int64_t* verIDs, int count, const char* text);
+  // The same on the given store.
+  static bool StoreAnnot(Store* store, const int64_t* prjctIDs, const int64_t* verIDs, int count, const char* text);
+  void StoreTMACoreInfo();
+  void StoreTMAGridLayout();
+  bool HasTMACores() const;
+  // A new status; a change (or Edited) starts a new version unless read-only.
+  void SetStatus(EEngineJobStatus status, int64_t statusTime, EJobType jobType);
+
+  // The files of each item of the export specification.
+  void DeleteExtrnFiles() override;
+  // The project files and export files of every version of the projects that
+  // the filter selects, except of projects whose current version is 1.
+  static void DeleteExtrnFilesFltr(const Query& filter, bool flag);
 
 private:
   void Init();

@@ -55,6 +55,9 @@ public:
   void SetStatusTime(int64_t time) { iStatusTime = time; }
   int64_t GetWkspID() const { return iWkspID; }
   void SetWkspID(int64_t id) { iWkspID = id; }
+  // Access-control id of the stored workspace (0: every right).
+  int GetACID() const { return iACID; }
+  void SetACID(int id) { iACID = id; }
 
   // The data store connection's store (null when none) and object cache.
   Store* GetStore() const;
@@ -76,6 +79,10 @@ public:
   // Root paths (each set root ends with '/').
   DString GetRoot(ROOT_TYPE type) const;
   void SetRoot(ROOT_TYPE type, const char* path);
+  // The root without trailing separators followed by "/aux_images/"; without
+  // argument for the output root.
+  static DString GetAuxImgRoot(const char* root);
+  DString GetAuxImgRoot() const { return GetAuxImgRoot(GetRoot(ROOT_OUTPUT)); }
   static bool MakeRelativePath(DString& path, ROOT_TYPE type);
   static bool MakeAbsolutePath(DString& path, ROOT_TYPE type);
 
@@ -111,6 +118,7 @@ private:
   bool bInfoModified = false;
   int64_t iStatusTime = 0;
   int64_t iWkspID = 0;
+  int32_t iACID = 0;
   DVectorSafe<DString> vInputFldrs;
   DString sOutRoot;
   DString sConnRoot;

@@ -128,6 +128,12 @@ void Wksp::SetRoot(ROOT_TYPE type, const char* path) {
   SetInfoModified();
 }
 
+DString Wksp::GetAuxImgRoot(const char* root) {
+  DString text(root ? root : "");
+  while (!text.IsEmpty() && IsPathSep(text.GetAt(text.GetLength() - 1))) text.Delete(text.GetLength() - 1, 1);
+  return text + "/aux_images/";
+}
+
 bool Wksp::MakeAbsolutePath(DString& path, ROOT_TYPE type) {
   Wksp* wksp = Instance();
   if (path.IsEmpty() || path.Find("{:") >= 0 || IsAbsolutePath(path) || !(wksp->bPresent || wksp->bLoading))

@@ -2,6 +2,7 @@
 // rows of a real SQLite store into a QueryResult.
 #include "store/datastore/Query.h"
 #include "store/datastore/QueryEngine.h"
+#include "store/datastore/StoreConn.h"
 #include "store/datastore/StoreSQLite.h"
 
 #include "found/sql/ISqlStmt.h"
@@ -233,6 +234,99 @@ TEST_F(QueryFixture, RowsFetchedIntoTypedColumns) {
   single.Next();
   single.Next();
   EXPECT_FALSE(single.Cont());
+}
+
+// A caller that consumes rows in runs: the step size skips what it took.
+TEST_F(QueryFixture, StepSizeSkipsRowsAndTheEndFreesTheBuffer) {
+  for (int i = 1; i <= 3; ++i) ASSERT_GT(store.InsertWksp(DString::Printf("w%d", i), DString::Printf("{g%d}", i), i), 0);
+  Query q(Query::eObjWkspTbl);
+  q.AddSort(Query::Attr("workspace_id"), false);
+  QueryExecItr itr(q, &store);
+  itr.AddQCol("workspace_id", QueryResult::eColKey);
+  itr.AddQCol("name", QueryResult::eColStr);
+  itr.SetStepSize(2);
+  std::vector<std::string> visited;
+  itr.Frst();
+  ASSERT_EQ(itr.NumAvailRows(), 3);
+  const int64_t* run = &itr.NextKey();
+  EXPECT_EQ(run[0], 1);
+  EXPECT_EQ(run[2], 3); // the keys of all rows lie in one array
+  itr.Frst();
+  for (; itr.Cont(); itr.Next()) {
+    std::string id = std::to_string(itr.NextKey());
+    visited.push_back(id + ":" + itr.NextStr());
+    EXPECT_EQ(itr.NextDbl(), 0.0); // past the columns
+  }
+  EXPECT_EQ(visited, std::vector<std::string>({"1:w1", "3:w3"}));
+  EXPECT_FALSE(itr.Cont());
+  EXPECT_EQ(itr.GetResult().GetRowCount(), 0);
+  EXPECT_EQ(itr.GetResult().GetColStr(1).GetSize(), 0);
+  EXPECT_EQ(itr.NumAvailRows(), 0);
+
+  // Mismatched reads give 0 and null; new columns count from 0 again.
+  itr.SetStepSize(1);
+  itr.Frst();
+  EXPECT_EQ(itr.NextStr(), nullptr);
+  EXPECT_EQ(itr.NextKey(), 0);
+  itr.ResetCols();
+  itr.AddQCol("name", QueryResult::eColStr);
+  itr.Frst();
+  EXPECT_STREQ(itr.NextStr(), "w1");
+
+  // The single-row reader without a row.
+  QueryExecSnglItr single(q, &store);
+  EXPECT_STREQ(single.NextStr(), "");
+  EXPECT_EQ(single.NextDbl(7.5), 0.0);
+  EXPECT_EQ(single.NextI32(), 0);
+  single.Next();
+  EXPECT_FALSE(single.Cont());
+  QueryExecSnglItr noQuery(q, nullptr);
+  StoreConn::DeleteInstance();
+  noQuery.Frst(); // no connection: no engine, no row
+  EXPECT_FALSE(noQuery.Cont());
+}
+
+// Filters, attributes and sort keys are found by their texts; values are deep copies.
+TEST(QueryDescription, ListIteratorsAndValueCopies) {
+  Query q(Query::eObjPrj);
+  q.AddFilter(Query::Attr("name"), Query::eCmpEq, Query::Value("a"));
+  q.AddFilter(Query::Attr("status"), Query::eCmpNe, Query::Value(3), Query::eLgcOr);
+  q.AddSort(Query::Attr("name"), true);
+  Query::FltrItr fltrs(&q.GetFltrs());
+  Query::Fltr wanted;
+  wanted.attr = Query::Attr("status");
+  wanted.iCmp = Query::eCmpNe;
+  wanted.value = Query::Value(3);
+  wanted.iLgc = Query::eLgcOr;
+  EXPECT_TRUE(fltrs.Find(wanted));
+  wanted.iLgc = Query::eLgcAnd;
+  EXPECT_FALSE(fltrs.Find(wanted));
+  EXPECT_FALSE(fltrs.Cont());
+  Query::SortItr sorts(&q.GetSorts());
+  Query::Sort ascending;
+  ascending.attr = Query::Attr("name");
+  EXPECT_TRUE(sorts.Find(ascending)); // the direction does not count
+  DList<Query::Attr> none;
+  Query::AttrItr empty(&none);
+  EXPECT_FALSE(empty.Find(Query::Attr("x")));
+  EXPECT_FALSE(empty.Cont());
+
+  Query sub(Query::eObjWksp);
+  sub.AddAttr(Query::Attr("name"));
+  Query::Value value("x");
+  value.SetSubQuery(sub);
+  Query::Value copy(value);
+  Query::Value assigned;
+  assigned = value;
+  assigned = assigned;
+  value.SetSubQuery(Query(Query::eObjRun));
+  for (const Query::Value* v : {&copy, &assigned}) {
+    ASSERT_NE(v->GetSubQuery(), nullptr);
+    EXPECT_NE(v->GetSubQuery(), value.GetSubQuery());
+    EXPECT_EQ(v->GetSubQuery()->GetObjType(), Query::eObjWksp);
+    EXPECT_EQ(v->GetSubQuery()->GetAttrCount(), 1);
+    EXPECT_STREQ(v->GetName().GetStr(), "'x'");
+  }
 }
 
 TEST(QueryResultTable, RowsAndColumns) {

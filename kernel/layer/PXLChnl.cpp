@@ -328,22 +328,17 @@ void PXLChnl::SetLgcyRsmpl(int entry) {
 
 // ---------------------------------------------------------------- export
 
-namespace {
-
-DString ScenePrjStr(const ChnlCntnr* cntnr) {
-  Map* map = cntnr ? cntnr->GetMap() : nullptr;
+DString PXLChnl::GetScenePrjStr() const {
+  Map* map = GetCntnr() ? GetCntnr()->GetMap() : nullptr;
   Project* scene = map ? map->GetScene() : nullptr;
   return scene ? scene->GetGeoInfoA().GetPrjStr() : DString();
 }
 
-// "(last error %d, %d)": the C run time's error number and 0.
-DString DriverError(const char* what, const DString& path, PXLDriver* driver, int err) {
-  const char* text = driver ? driver->GetLastError() : nullptr;
-  if (text && *text) return DString::Printf("%s %s: %s (last error %d, %d)", what, path.GetStr(), text, err, 0);
+DString PXLChnl::ExportError(const char* what, const DString& path, const char* driverText, int err) {
+  if (driverText && *driverText)
+    return DString::Printf("%s %s: %s (last error %d, %d)", what, path.GetStr(), driverText, err, 0);
   return DString::Printf("%s %s (last error %d, %d).", what, path.GetStr(), err, 0);
 }
-
-} // namespace
 
 bool PXLChnl::ToFile(const DFile& file, const char* format, const DFile& tableFile, const char* tableFormat,
                      DString& error, bool adopt) {
@@ -359,12 +354,12 @@ bool PXLChnl::ToFile(const DFile& file, const char* format, const DFile& tableFi
   if (IsGeoInfo()) {
     DString csName = GetCSName();
     handle = driver->CreateFileA(path.GetStr(), 1, width, height, eDataType, format, GetGeoLLX(), GetGeoLLY(),
-                                 GetGeoRes(), csName.GetStr(), GetCSUnit(), ScenePrjStr(GetCntnr()).GetStr(), false);
+                                 GetGeoRes(), csName.GetStr(), GetCSUnit(), GetScenePrjStr().GetStr(), false);
   } else {
     handle = driver->CreateFileA(path.GetStr(), 1, width, height, eDataType, format, 0, 0, 1.0, "", 1, "", false);
   }
   if (!handle) {
-    error = DriverError("Can't create file", path, driver, errno);
+    error = ExportError("Can't create file", path, driver->GetLastError(), errno);
     return false;
   }
   const int rows = std::max(1, 5242880 / std::max(1, width));
@@ -391,33 +386,38 @@ bool PXLChnl::ToFile(const DFile& file, const char* format, const DFile& tableFi
     }
     errno = 0;
     if (!driver->WriteBlock(handle, 0, 0, row, width, n, strip)) {
-      error = DriverError("Error writing data to", path, driver, errno);
+      error = ExportError("Error writing data to", path, driver->GetLastError(), errno);
       ok = false;
     }
   }
   std::free(strip);
   driver->CloseFile(handle, true);
 
-  if (CnvrTbl* table = GetCnvrTbl()) {
-    TBXDrvr* tblDriver = TBXDrvrMngr::Instance()->GetDrvr(tableFormat, 1);
-    if (!tblDriver) {
-      error = DString::Printf("Could not get TBX '%s' driver.", tableFormat ? tableFormat : "");
-      return false;
-    }
-    DString tblPath = tableFile.GetPhysFile();
-    void* tblHandle = tblDriver->CreateFile(tblPath.GetStr(), nullptr);
-    if (!tblHandle) {
-      error = DString::Printf("Could not open file '%s' for writing.", tblPath.GetStr());
-      return false;
-    }
-    table->SaveTBX(tblDriver, tblHandle, false, true);
-    tblDriver->CloseFile(tblHandle);
-  }
+  if (!WriteCnvrTbl(tableFile, tableFormat, error)) return false;
   if (adopt && ok) {
     NVXMoniker moniker(file);
     SetFile(&moniker);
   }
   return ok;
+}
+
+bool PXLChnl::WriteCnvrTbl(const DFile& tableFile, const char* tableFormat, DString& error) {
+  CnvrTbl* table = GetCnvrTbl();
+  if (!table) return true;
+  TBXDrvr* driver = TBXDrvrMngr::Instance()->GetDrvr(tableFormat, 1);
+  if (!driver) {
+    error = DString::Printf("Could not get TBX '%s' driver.", tableFormat ? tableFormat : "");
+    return false;
+  }
+  DString path = tableFile.GetPhysFile();
+  void* handle = driver->CreateFile(path.GetStr(), nullptr);
+  if (!handle) {
+    error = DString::Printf("Could not open file '%s' for writing.", path.GetStr());
+    return false;
+  }
+  table->SaveTBX(driver, handle, false, true);
+  driver->CloseFile(handle);
+  return true;
 }
 
 bool PXLSaveRstrChnl(PXLDriver*, void*, int, const PXLGeoPos*, const PXLExport*, DError*) { return false; }

@@ -166,6 +166,24 @@ public:
   static int NInt(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 protected:
+  // The layer's own statistic fields.
+  struct Stats {
+    double dMin = kNotSet;
+    double dMax = -kNotSet;
+    double dSum = 0;
+    double dSumSqr = 0;
+    bool bCalc = false;
+    bool bAprox = false;
+  };
+  Stats OwnStats() const { return {dMinExist, dMaxExist, dSum, dSumSqr, bStatCalc, bStatAprox}; }
+  void SetOwnStats(const Stats& stats) {
+    dMinExist = stats.dMin;
+    dMaxExist = stats.dMax;
+    dSum = stats.dSum;
+    dSumSqr = stats.dSumSqr;
+    bStatCalc = stats.bCalc;
+    bStatAprox = stats.bAprox;
+  }
   // Bytes of one pixel of scene reads: entry pointers for thematic layers.
   int GetScnPxlBytes() const;
   int GetPageWidth() const { return iPageW; }
@@ -183,6 +201,13 @@ protected:
   // The scene rectangle cut at the scene tile borders, each piece read by itself.
   bool ReadTiles(int x, int y, int width, int height, void* buffer, int targetWidth, int targetHeight,
                  bool flag) const;
+  // The projection text of the map's scene; empty without one.
+  DString GetScenePrjStr() const;
+  // Export messages: "<what> <path>: <driver text> (last error e, 0)", or without a
+  // driver text "<what> <path> (last error e, 0)."; e is the C run time's error number.
+  static DString ExportError(const char* what, const DString& path, const char* driverText, int err);
+  // Writes the attribute table, when the layer has one, as a table file.
+  bool WriteCnvrTbl(const DFile& tableFile, const char* tableFormat, DString& error);
   static bool RsmplImgBlockOutOfImg(PXLDriver* driver, void* handle, int band, unsigned options, int type,
                                     unsigned char fill, int sizeX, int sizeY, double x, double y, double width,
                                     double height, void* buffer, int targetWidth, int targetHeight, bool flag);

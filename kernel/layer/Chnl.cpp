@@ -79,6 +79,14 @@ void Chnl::Release() {
 
 bool Chnl::HasNoDataVal(const MapPos&) const { return false; }
 
+bool Chnl::IsNoDataEntry(const NoDataInfo& info, const CnvrTblEntry* entry) {
+  if (!info.IsSet()) return false;
+  double v = info.GetVal();
+  int id = static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+  if (id == -1) return entry == nullptr;
+  return entry && entry->GetMaskID() == id;
+}
+
 bool Chnl::RsmplBlock3D(int, int, int, int, int, int, int, int, void*, int, int, int, int, int, int, double) const {
   return false;
 }

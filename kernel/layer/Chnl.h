@@ -117,6 +117,10 @@ public:
   bool RsmplScnBlock3D(int x, int y, int width, int height, void* buffer, int targetWidth, int targetRows,
                        int orientation) const;
 
+  // Thematic no-data test of a pixel's row: with the value -1 the pixels without
+  // a row, with any other value (rounded) the pixels whose row has that id.
+  static bool IsNoDataEntry(const NoDataInfo& info, const CnvrTblEntry* entry);
+
   // Bytes of one value of a pixel data type code; 0 for any other code.
   static int GetBytesOfType(int type) { return PXLDataTypeSize(type); }
 

@@ -126,10 +126,7 @@ void PXLChnlThem::SetEntry(int x, int y, CnvrTblEntry* entry) {
 
 bool PXLChnlThem::HasNoDataVal(const MapPos& pos) const {
   if (!IsNoDataValSet()) return false;
-  int v = NInt(GetNoDataVal().GetVal());
-  CnvrTblEntry* entry = GetEntry(pos.X(), pos.Y());
-  if (v == -1) return entry == nullptr;
-  return entry && entry->GetMaskID() == v;
+  return IsNoDataEntry(GetNoDataVal(), GetEntry(pos.X(), pos.Y()));
 }
 
 // ---------------------------------------------------------------- blocks of entries

@@ -3,6 +3,7 @@
 
 #include "found/os/DOs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -120,6 +122,44 @@ DString DoubleToStr(double x, const char* sep) {
 DString FormatDouble(double x, int decimals) {
   if (decimals < 0 || decimals > 9) return DString::Printf("%g", x);
   return DString::Printf("%.*f", decimals, x);
+}
+
+DString GcvtStr(double x, int digits) {
+  if (!std::isfinite(x)) return DString::Printf("%g", x);
+  if (digits < 1) digits = 1;
+  if (digits > 40) digits = 40;
+  // Rounded digits and exponent; the text is built here so that the point is '.'
+  // whatever the locale.
+  char sci[64];
+  std::snprintf(sci, sizeof sci, "%.*e", digits - 1, x);
+  std::string mant;
+  const char* p = sci;
+  bool negative = *p == '-';
+  for (; *p && *p != 'e' && *p != 'E'; ++p)
+    if (std::isdigit(static_cast<unsigned char>(*p))) mant += *p;
+  int exp = *p ? std::atoi(p + 1) : 0;
+  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+  if (x == 0) exp = 0;
+  std::string out = negative ? "-" : "";
+  if (exp < -4 || exp >= digits) {
+    out += mant[0];
+    out += '.';
+    out.append(mant, 1, std::string::npos);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%03d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+    out += tail;
+  } else if (exp < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += mant;
+  } else {
+    std::string whole = mant.substr(0, std::min(mant.size(), static_cast<size_t>(exp) + 1));
+    whole.append(static_cast<size_t>(exp) + 1 - whole.size(), '0');
+    out += whole;
+    out += '.';
+    if (mant.size() > static_cast<size_t>(exp) + 1) out.append(mant, static_cast<size_t>(exp) + 1, std::string::npos);
+  }
+  return DString(out.c_str());
 }
 
 DString FormatDoubleStat(double x) {

@@ -28,6 +28,9 @@ DString FormatDoubleStat(double x);
 DString FormatDoublePropGUI(double x);
 DString FrmtDblPropGUISmll(double x);
 DString FormatGroupThousands(const DString& number);
+// The text that the Windows run time's _gcvt gives for digits significant digits:
+// trailing zeros dropped, the decimal point always kept ("1.", "0.5", "1.e+020").
+DString GcvtStr(double x, int digits);
 
 // Times and durations
 DString FormatTimeInLcl(int64_t seconds, const char* format, bool withSeconds);

@@ -165,3 +165,15 @@ TEST(DNumFunc, NaturalOrder) {
             [](const std::string& x, const std::string& y) { return CmpStrLogical(x.c_str(), y.c_str(), false) < 0; });
   EXPECT_EQ(names, (std::vector<std::string>{"_tmp", "Scene1", "scene02b", "scene2", "scene10"}));
 }
+
+TEST(DNumFunc, GcvtKeepsThePointAndDropsTrailingZeros) {
+  struct {
+    double x;
+    int digits;
+    const char* text;
+  } cases[] = {{1.0, 10, "1."},          {0.5, 10, "0.5"},         {-3.25, 10, "-3.25"},
+               {0.0, 10, "0."},          {123.456, 10, "123.456"}, {1e20, 10, "1.e+020"},
+               {0.0001, 10, "0.0001"},   {0.00001, 10, "1.e-005"}, {9.765625e-4, 10, "0.0009765625"},
+               {2.0 / 3.0, 4, "0.6667"}, {1234567, 3, "1.23e+006"}, {100, 3, "100."}};
+  for (const auto& c : cases) EXPECT_EQ(GcvtStr(c.x, c.digits), c.text) << c.x;
+}

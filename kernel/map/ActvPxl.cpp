@@ -1,6 +1,10 @@
 // ActvPxl: the global active pixel and its internal-plane conversions.
 #include "kernel/map/ActvPxl.h"
 
+#include "kernel/map/Map.h"
+#include "kernel/raster/ImgChnlCntnr.h"
+#include "store/model/Project.h"
+
 ActvPxl ActvPxl::INSTANCE;
 
 MapPos ActvPxl::ToMapPos(const GeoInfo& scene) const {
@@ -20,4 +24,18 @@ bool ActvPxl::IsValid(const GeoInfo& scene) const {
     return false;
   return iX < scene.GetSliceSizeX() && iY < scene.GetSliceSizeY() && iZ < scene.GetSliceCount() &&
          iT < scene.GetFrameCount();
+}
+
+MapPos ActvPxl::ToMapPos(const Map* map) const {
+  if (!map || !map->GetScene()) return MapPos();
+  return ToMapPos(map->GetScene()->GetGeoInfoA());
+}
+
+void ActvPxl::SetPosIntrnl(int px, int py, const Map* map) {
+  if (map && map->GetScene()) SetPosIntrnl(px, py, map->GetScene()->GetGeoInfoA());
+}
+
+bool ActvPxl::IsValid(const Map* map) const {
+  if (!map || !map->GetScene() || !map->GetImgChnlCntnr()) return false;
+  return IsValid(*map->GetImgChnlCntnr());
 }

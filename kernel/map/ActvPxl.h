@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class Map;
+
 class ActvPxl {
 public:
   ActvPxl() = default;
@@ -33,7 +35,14 @@ public:
     return iX == other.iX && iY == other.iY && iZ == other.iZ && iT == other.iT;
   }
 
-  // Conversions on a scene geometry; the forms taking a map use its scene's.
+  // The position in the map's internal plane; (-1, -1) without a map or scene record.
+  MapPos ToMapPos(const Map* map) const;
+  // Set from a position of the internal plane; nothing without a map or scene record.
+  void SetPosIntrnl(int px, int py, const Map* map);
+  // Inside the slices and frames of the map's image layers.
+  bool IsValid(const Map* map) const;
+
+  // The same conversions on a scene geometry.
   MapPos ToMapPos(const GeoInfo& scene) const;
   void SetPosIntrnl(int px, int py, const GeoInfo& scene);
   bool IsValid(const GeoInfo& scene) const;

@@ -1,7 +1,7 @@
 // MapPos: an integer position (x, y) in a map's internal plane; (-1, -1) is invalid.
 #pragma once
 
-#include "store/model/GeoInfo.h"
+#include "kernel/layer/PXLGeoPos.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,16 +67,19 @@ public:
   bool operator==(const MapPos& other) const { return iX == other.iX && iY == other.iY; }
   bool operator!=(const MapPos& other) const { return !(*this == other); }
 
-  bool IsValid(const GeoInfo& g) const { return IsValidX(&g) && IsValidY(&g); }
+  bool IsValid(const GeoInfo& g) const { return InX(g) && InY(g); }
   // The pointer forms take a layer's or container's geometry; false without one.
-  bool IsValid(const GeoInfo* g) const { return g && IsValid(*g); }
-  bool IsValidX(const GeoInfo* g) const { return g && iX >= 0 && iX <= g->GetSizeX() - 1; }
-  bool IsValidY(const GeoInfo* g) const { return g && iY >= 0 && iY <= g->GetSizeY() - 1; }
+  bool IsValid(const PXLGeoPos* g) const { return g && IsValid(*g); }
+  bool IsValidX(const PXLGeoPos* g) const { return g && InX(*g); }
+  bool IsValidY(const PXLGeoPos* g) const { return g && InY(*g); }
 
   // y in the high half, the low 16 bits of x in the low half.
   uint32_t GetHashKey() const { return (uint32_t(iY) << 16) | (uint32_t(iX) & 0xFFFFu); }
 
 private:
+  bool InX(const GeoInfo& g) const { return iX >= 0 && iX <= g.GetSizeX() - 1; }
+  bool InY(const GeoInfo& g) const { return iY >= 0 && iY <= g.GetSizeY() - 1; }
+
   int32_t iX = -1;
   int32_t iY = -1;
 };

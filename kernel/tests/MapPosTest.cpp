@@ -24,10 +24,11 @@ GeoInfo Scene4D() {
 }  // namespace
 
 TEST(MapPos, ValidityAgainstGeometry) {
-  GeoInfo g = Scene4D();
+  PXLGeoPos g;
+  g.GeoInfo::operator=(Scene4D());
   EXPECT_FALSE(MapPos().IsValid(g));
   EXPECT_FALSE(MapPos().IsValid(&g));
-  EXPECT_FALSE(MapPos(0, 0).IsValid(static_cast<const GeoInfo*>(nullptr)));
+  EXPECT_FALSE(MapPos(0, 0).IsValid(static_cast<const PXLGeoPos*>(nullptr)));
   EXPECT_FALSE(MapPos(0, 0).IsValidX(nullptr));
   EXPECT_FALSE(MapPos(0, 0).IsValidY(nullptr));
   const struct {
@@ -186,6 +187,21 @@ TEST(ActvPxl, InternalPlaneRoundTrip) {
     back.SetPosIntrnl(c.pos.X(), c.pos.Y(), g);
     EXPECT_TRUE(back.IsEqual(a));
   }
+}
+
+// Until maps exist no container has one: the map forms answer as for a missing map.
+TEST(ActvPxl, WithoutMapNothingConverts) {
+  const Map* none = nullptr;
+  ActvPxl a;
+  a.SetPos(1, 0, 0, 1);
+  EXPECT_EQ(a.ToMapPos(none), MapPos(-1, -1));
+  EXPECT_FALSE(a.IsValid(none));
+  a.SetPosIntrnl(0, 0, none);
+  EXPECT_TRUE(a.IsEqual([] {
+    ActvPxl b;
+    b.SetPos(1, 0, 0, 1);
+    return b;
+  }()));
 }
 
 TEST(ActvPxl, ValidityAndGlobalInstance) {

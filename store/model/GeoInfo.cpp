@@ -82,7 +82,8 @@ void GeoInfo::ResetToPxl(bool resetZT) {
 void GeoInfo::FitTo(const GeoInfo& other) {
   dLLX = other.dLLX;
   dLLY = other.dLLY;
-  SetGeoRes(other.iSizeX * other.dRes / iSizeX);
+  // Without an own width there is no resolution to derive: it stays.
+  if (iSizeX != 0) SetGeoRes(other.iSizeX * other.dRes / iSizeX);
   iSlices = other.iSlices;
   iFrames = other.iFrames;
 }

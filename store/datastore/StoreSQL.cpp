@@ -130,10 +130,6 @@ bool StoreSQL::LoadThmLayers(const DVector<Scene*>*) { return Unavailable("LoadT
 bool StoreSQL::UpdateAttrAliases(const DVector<ThmLayer*>*) { return Unavailable("UpdateAttrAliases"); }
 bool StoreSQL::InsertMetaDatas(const DVector<MetaData*>*) { return Unavailable("InsertMetaDatas"); }
 bool StoreSQL::LoadMetaDatas(const DVector<Scene*>*) { return Unavailable("LoadMetaDatas"); }
-bool StoreSQL::InsertPrjcts(const DVector<Project*>*) { return Unavailable("InsertPrjcts"); }
-bool StoreSQL::RemovePrjcts(const int64_t*, int) { return Unavailable("RemovePrjcts"); }
-bool StoreSQL::RestorePrjcts(const int64_t*, int) { return Unavailable("RestorePrjcts"); }
-bool StoreSQL::UpdateAutoPrjcts() { return Unavailable("UpdateAutoPrjcts"); }
 bool StoreSQL::InsertPrjctVers(const DVector<int64_t>&, const char*) { return Unavailable("InsertPrjctVers"); }
 bool StoreSQL::RollbackPrjctVers(const int64_t*, const int64_t*, int, bool) {
   return Unavailable("RollbackPrjctVers");

@@ -181,6 +181,10 @@ public:
   bool ReadPrjctInfoTree(int64_t prjctId, int64_t verId, InfoTree* tree);
   bool ReadRulesetInfoTree(int64_t rlstId, int64_t verId, InfoTree* tree);
 
+  // The statement with "TO_CHAR(id)" made "NULL" where a unique index allows
+  // several NULLs (DetachWithNull): the unique text key a detached row frees.
+  DString DetachedKey(const char* sql);
+
 protected:
   // Sets "<operation> is not available" for an operation that comes later.
   bool Unavailable(const char* operation);

@@ -177,7 +177,7 @@ public:
                         int64_t* ids, int count);
 
   // ---- project versions
-  bool InsertVerRows(DSqlStmtHldr& hldr, int count, const std::function<void(int)>& bindRow,
+  bool InsertVerRows(DSqlStmtHldr& hldr, const char* sql, int count, const std::function<void(int)>& bindRow,
                      std::vector<int64_t>& verIds);
   bool SetCurrVers(const int64_t* prjctIds, const std::vector<int64_t>& verIds);
 

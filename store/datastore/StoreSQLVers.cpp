@@ -22,12 +22,15 @@ int64_t* Ids(const int64_t* ids) { return const_cast<int64_t*>(ids); }
 
 } // namespace
 
-// Runs the prepared keyed INSERT ... SELECT once per row (the binder binds row
-// i) and keeps the key of each row that inserted one; a row whose SELECT found
-// nothing gets 0, since the last key would still be that of an earlier row.
-bool StoreSQL::InsertVerRows(DSqlStmtHldr& hldr, int count, const std::function<void(int)>& bindRow,
+// Runs the keyed INSERT ... SELECT of project versions once per row (the
+// binder binds row i) and keeps the key of each row that inserted one; a row
+// whose SELECT found nothing gets 0, since the last key would still be that of
+// an earlier row.
+bool StoreSQL::InsertVerRows(DSqlStmtHldr& hldr, const char* sql, int count, const std::function<void(int)>& bindRow,
                              std::vector<int64_t>& verIds) {
+  std::vector<int64_t> keys(static_cast<size_t>(count), 0);
   verIds.assign(static_cast<size_t>(count), 0);
+  hldr.PrepareSeq("vyrs_project_vers", sql, keys.data(), count, true);
   for (int i = 0; i < count; ++i) {
     hldr.SetParam(0);
     hldr.BindSeq();
@@ -67,8 +70,7 @@ bool StoreSQL::InsertPrjctVers(const DVector<int64_t>& prjctIds, const char* sta
       Operation::GetCurrWkspOperID(), ISqlStmt::QuoteLiteral(status).GetStr());
   {
     DSqlStmtHldr hldr(pStmt);
-    hldr.PrepareSeq("vyrs_project_vers", sql, nullptr, 0, true);
-    if (!InsertVerRows(hldr, n, [&](int i) { hldr.BindI64(&ids[static_cast<size_t>(i)]); }, verIds)) return false;
+    if (!InsertVerRows(hldr, sql, n, [&](int i) { hldr.BindI64(&ids[static_cast<size_t>(i)]); }, verIds)) return false;
   }
   return SetCurrVers(ids.data(), verIds);
 }
@@ -91,12 +93,11 @@ bool StoreSQL::RollbackPrjctVers(const int64_t* prjctIds, const int64_t* verIds,
         "WHERE v.id = ? AND p.id = ?",
         Operation::GetCurrWkspOperID(),
         resetHistory ? "1" : "(SELECT version+1 FROM vyrt_project_vers WHERE id = p.curr_ver_id)");
-    hldr.PrepareSeq("vyrs_project_vers", sql, nullptr, 0, true);
     auto bindRow = [&](int i) {
       hldr.BindI64(Ids(verIds + i));
       hldr.BindI64(Ids(prjctIds + i));
     };
-    if (!InsertVerRows(hldr, count, bindRow, newIds)) return false;
+    if (!InsertVerRows(hldr, sql, count, bindRow, newIds)) return false;
   }
   return SetCurrVers(prjctIds, newIds);
 }

@@ -48,6 +48,13 @@ struct AliasRows {
   int Count() const { return static_cast<int>(ids.size()); }
 };
 
+// The next column as a text (empty for NULL).
+DString NextText(DSqlStmtHldr& hldr) {
+  DString text;
+  hldr.NextStr(&text);
+  return text;
+}
+
 bool InsertAliasRows(ISqlStmt* stmt, AliasRows& rows) {
   if (rows.Count() == 0) return true;
   DSqlStmtHldr hldr(stmt);
@@ -79,12 +86,8 @@ void StoreSQL::ReadGeoCols(DSqlStmtHldr& hldr, GeoInfo& geo) {
   geo.SetFrameCount(hldr.NextI32(1));
   geo.SetGeoSrc(hldr.NextI32());
   geo.SetCSType(static_cast<DUnitInfo::ECSType>(hldr.NextI32()));
-  DString text;
-  hldr.NextStr(&text);
-  geo.SetCSName(text);
-  text = "";
-  hldr.NextStr(&text);
-  geo.SetPrjStr(text);
+  geo.SetCSName(NextText(hldr));
+  geo.SetPrjStr(NextText(hldr));
 }
 
 // Runs the prepared statement once per scene with its import specification
@@ -178,15 +181,9 @@ bool StoreSQL::LoadImgLayers(const DVector<Scene*>* scenes) {
                false);
   return ReadSceneRows(hldr, *scenes, [&](Scene* scene) {
     auto* layer = static_cast<ImgLayer*>(scene->AddChld(new ImgLayer("", nullptr)));
-    DString text;
-    hldr.NextStr(&text);
-    layer->SetFilePathDirect(text);
-    text = "";
-    hldr.NextStr(&text);
-    layer->SetName(text);
-    text = "";
-    hldr.NextStr(&text);
-    layer->SetDrvrID(text);
+    layer->SetFilePathDirect(NextText(hldr));
+    layer->SetName(NextText(hldr));
+    layer->SetDrvrID(NextText(hldr));
     layer->SetChnlIndx(hldr.NextI32());
     layer->SetPXLDataType(hldr.NextI32());
     NoDataInfo noData(hldr.NextDbl());
@@ -292,25 +289,13 @@ bool StoreSQL::LoadThmLayers(const DVector<Scene*>* scenes) {
       auto* layer = static_cast<ThmLayer*>(scene->AddChld(new ThmLayer("", nullptr)));
       loaded.push_back(layer);
       layer->SetObjID(hldr.NextI64());
-      DString text;
-      hldr.NextStr(&text);
-      layer->SetName(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetFilePathDirect(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetDrvrID(text);
+      layer->SetName(NextText(hldr));
+      layer->SetFilePathDirect(NextText(hldr));
+      layer->SetDrvrID(NextText(hldr));
       layer->SetChnlIndx(hldr.NextI32());
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetAttrFilePathDirect(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetAttrDrvrID(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetIdColLabel(text);
+      layer->SetAttrFilePathDirect(NextText(hldr));
+      layer->SetAttrDrvrID(NextText(hldr));
+      layer->SetIdColLabel(NextText(hldr));
       layer->SetGeomType(static_cast<ThmLayer::EGeomType>(hldr.NextI32()));
       layer->SetLineWidth(hldr.NextI32());
       layer->SetPointSize(hldr.NextI32());

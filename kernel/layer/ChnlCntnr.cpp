@@ -4,6 +4,8 @@
 
 #include "found/exec/DPrgrsCntr.h"
 #include "found/report/Report.h"
+#include "kernel/layer/GMXChnl.h"
+#include "kernel/layer/PXLChnlIndirect.h"
 
 #include <cmath>
 #include <cstring>
@@ -150,9 +152,16 @@ Chnl* ChnlCntnr::FindReuseChnl(Chnl* layer) const {
         layer->GetFileIndx() != other->GetFileIndx())
       continue;
     if (!other->IsRstrChnl()) {
-      // Vector layers also need equal rasterising settings, which they do not
-      // answer yet: they are not shared.
-      continue;
+      // A vector layer is shared only when it is rasterised the same way.
+      auto* vctr = dynamic_cast<const GMXChnl*>(other);
+      auto* own = dynamic_cast<const GMXChnl*>(layer);
+      if (!vctr || !own) continue;
+      if (std::fabs(layer->GetGeoLLX() - other->GetGeoLLX()) >= 1e-32 ||
+          std::fabs(layer->GetGeoLLY() - other->GetGeoLLY()) >= 1e-32 || layer->GetSizeX() != other->GetSizeX() ||
+          layer->GetSizeY() != other->GetSizeY() || own->GetLineWidth() != vctr->GetLineWidth() ||
+          own->GetNoDiagNghb() != vctr->GetNoDiagNghb() || own->GetRstrPointSize() != vctr->GetRstrPointSize())
+        continue;
+      return other;
     }
     // Pixel counts are added to geo coordinates unscaled.
     if (layer->GetGeoLLX() + layer->GetSizeX() > other->GetGeoLLX() + other->GetSizeX() ||
@@ -164,7 +173,25 @@ Chnl* ChnlCntnr::FindReuseChnl(Chnl* layer) const {
 }
 
 void ChnlCntnr::ReuseChnls() {
-  // Reading through layers of other maps needs the indirect layers.
+  for (int i = vChnls.GetSize() - 1; i >= 0; --i) {
+    Chnl* layer = vChnls[i];
+    Chnl* source = FindReuseChnl(layer);
+    if (!source) continue;
+    Chnl* reader = nullptr;
+    if (!source->IsRstrChnl()) {
+      if (auto* vctr = dynamic_cast<GMXChnl*>(source)) reader = new GMXChnlIndirect(this, vctr);
+    } else if (auto* rstr = dynamic_cast<PXLChnl*>(source)) {
+      reader = new PXLChnlIndirect(this, rstr);
+    }
+    if (!reader) continue;
+    reader->CopyGeo(*layer, true);
+    reader->SetMap(layer->GetZoom(), layer->GetInvZoom(), layer->GetOffX(), layer->GetOffY());
+    reader->SetScnSize(layer->GetScnSX(), layer->GetScnSY());
+    reader->AddRef();
+    reader->SetCntnrIndx(i);
+    vChnls[i] = reader;
+    DetachChnl(layer);
+  }
 }
 
 // ---------------------------------------------------------------- geometry

@@ -2,6 +2,7 @@
 // scene geometry from the layers, access set-up, sharing and no data.
 #include "LayerTestSupport.h"
 
+#include "kernel/layer/PXLChnl.h"
 #include "testsupport/MsgCapture.h"
 
 #include <gtest/gtest.h>
@@ -346,4 +347,55 @@ TEST_F(Filled, TemporaryLayersAreCounted) {
   cntnr.GetChnl(1)->SetTempChnl(true);
   EXPECT_TRUE(cntnr.HasTempChnls());
   EXPECT_EQ(cntnr.GetNumPermChnl(), 2);
+}
+
+namespace {
+// A raster layer of the real raster layer class with its data in reach at once.
+class ReadyPXLChnl : public PXLChnl {
+public:
+  explicit ReadyPXLChnl(ChnlCntnr* cntnr) : PXLChnl(cntnr, nullptr, eRstrChnl) {}
+  int InitSteps() override { return 1; }
+  bool InitAccess() override { return true; }
+  void EndAccess() override {}
+  bool* pDeleted = nullptr;
+  ~ReadyPXLChnl() override {
+    if (pDeleted) *pDeleted = true;
+  }
+};
+} // namespace
+
+TEST(ChnlCntnr, ReusedLayersAreReadThroughIndirectLayers) {
+  TestCntnr first, second;
+  auto make = [](TestCntnr& c, double x, bool* deleted = nullptr) {
+    SetGeo(c, 0, 0, 1, 20, 20);
+    auto* layer = new ReadyPXLChnl(&c);
+    NVXMoniker file(DString("/data/scene.tif"), nullptr);
+    layer->SetFile(&file);
+    layer->SetFileIndx(0);
+    layer->pDeleted = deleted;
+    SetGeo(*layer, x, 0, 1, 20, 20);
+    c.AddChnl(layer, true, "");
+    return layer;
+  };
+  ReadyPXLChnl* shared = make(first, 0);
+  bool replaced = false;
+  make(second, 0, &replaced);
+  Chnl* kept = make(second, 3);
+  ASSERT_TRUE(first.InitAccess());
+  ASSERT_TRUE(second.InitAccess());
+
+  EXPECT_TRUE(replaced) << "the equal layer gave its place to a reader";
+  Chnl* reader = second.GetChnl(0);
+  EXPECT_TRUE(reader->IsIndirect());
+  EXPECT_EQ(reader->GetChnlIndirect(), shared);
+  EXPECT_EQ(reader->GetCntnrIndx(), 0);
+  EXPECT_EQ(reader->GetCntnr(), &second);
+  EXPECT_EQ(reader->GetNumRef(), 1);
+  EXPECT_EQ(reader->GetScnSX(), 20);
+  EXPECT_EQ(shared->GetNumRef(), 2);
+  EXPECT_EQ(second.GetChnl(1), kept) << "another origin is another layer";
+  EXPECT_FALSE(first.GetChnl(0)->IsIndirect());
+
+  second.Reset();
+  EXPECT_EQ(shared->GetNumRef(), 1);
 }

@@ -1,6 +1,6 @@
 // The Lee despeckle filter on single windows, the pre-processing holder and a
 // whole run from a GeoTIFF layer into a new GeoTIFF beside it.
-#include "LayerTestSupport.h"
+#include "GdalLayerTest.h"
 
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/pxl/PXLDriverMngr.h"
@@ -112,24 +112,10 @@ TEST(PXLPreProc, TargetNamesFormatSigmaAsTheWindowsRunTime) {
   for (auto c : cases) EXPECT_EQ(PXLPreProc::MakeTrgtPath("/data/scene.img", "Despeckle Lee", c.sigma, 7), c.name);
 }
 
-// A raster layer read straight through its driver.
-class FileChnl : public PXLChnl {
-public:
-  explicit FileChnl(ChnlCntnr* cntnr) : PXLChnl(cntnr, nullptr, eRstrChnl) {}
-  int InitSteps() override { return 1; }
-  bool InitAccess() override { return true; }
-  void EndAccess() override {}
-};
-
-class PreProcRun : public ::testing::Test {
+class PreProcRun : public GdalLayerTest {
 protected:
   void SetUp() override {
-    mmSetTempFileDir(DString((sandbox.Path() + "/").c_str()), false);
-    mmInit();
-    DList<DFile> files;
-    files.Add(DFile((std::string(VYR_DRIVER_DIR) + "/pxlplug_gdal.so").c_str()));
-    PXLDriverMngr::Instance()->LoadFromList(files);
-    DPrgrsCntr::SetCancel(false);
+    GdalLayerTest::SetUp();
     // A 12 x 9 16-bit image: 50 on the left, 200 on the right.
     source = sandbox / "scene.tif";
     GDALAllRegister();
@@ -140,20 +126,13 @@ protected:
     GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 12, 9, values.data(), 12, 9, GDT_UInt16, 0, 0);
     GDALClose(ds);
     SetGeo(cntnr, 0, 0, 1, 12, 9);
-    NVXMoniker file(DFile(source.c_str()));
-    PXLDriver* driver = nullptr;
-    void* handle = nullptr;
-    ASSERT_TRUE(PXLDriverMngr::Instance()->OpenFile(file, &driver, &handle, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(layer.InitFile(&file, 0, driver, handle, &mmGetCacheMngr(), true));
+    Bind(layer, source);
   }
   void TearDown() override {
-    DPrgrsCntr::SetCancel(false);
     layer.CloseFile(true);
-    mmGetCacheMngr().FreeAll();
-    PXLDriverMngr::DeleteInstance();
+    GdalLayerTest::TearDown();
   }
 
-  vyrtest::Sandbox sandbox;
   std::string source;
   TestCntnr cntnr;
   FileChnl layer{&cntnr};
@@ -201,11 +180,7 @@ public:
 
 TEST_F(PreProcRun, AFailedWindowReadStopsTheRunNamingTheRead) {
   UnreadableChnl unreadable(&cntnr);
-  NVXMoniker file(DFile(source.c_str()));
-  PXLDriver* driver = nullptr;
-  void* handle = nullptr;
-  ASSERT_TRUE(PXLDriverMngr::Instance()->OpenFile(file, &driver, &handle, nullptr, nullptr, nullptr));
-  ASSERT_TRUE(unreadable.InitFile(&file, 0, driver, handle, &mmGetCacheMngr(), true));
+  Bind(unreadable, source);
   PXLPreProc p;
   p.Init(&unreadable, "", &cntnr);
   EXPECT_FALSE(p.Calc(nullptr, 0, 1.0, 5));

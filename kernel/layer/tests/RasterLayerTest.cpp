@@ -1,6 +1,6 @@
 // Raster layers over real GeoTIFFs written through GDAL and read through the GDAL
 // driver: scene reads, edit mode, histogram, indirect and thematic layers, export.
-#include "LayerTestSupport.h"
+#include "GdalLayerTest.h"
 
 #include "dataif/nvx/NVXMoniker.h"
 #include "dataif/pxl/PXLDriver.h"
@@ -28,16 +28,6 @@
 using namespace layertest;
 
 namespace {
-
-// A raster layer read straight through its driver.
-class FileChnl : public PXLChnl {
-public:
-  explicit FileChnl(ChnlCntnr* cntnr = nullptr) : PXLChnl(cntnr, nullptr, eRstrChnl) {}
-  FileChnl(const FileChnl&) = default;
-  int InitSteps() override { return 1; }
-  bool InitAccess() override { return true; }
-  void EndAccess() override {}
-};
 
 // A 16-bit GeoTIFF whose pixel (x, y) holds value(x, y).
 template <class Fn>
@@ -67,38 +57,7 @@ std::vector<double> ReadTiff(const std::string& path) {
   return values;
 }
 
-class RasterLayerTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    mmSetTempFileDir(DString((sandbox.Path() + "/").c_str()), false);
-    mmInit();
-    DList<DFile> files;
-    files.Add(DFile((std::string(VYR_DRIVER_DIR) + "/pxlplug_gdal.so").c_str()));
-    PXLDriverMngr::Instance()->LoadFromList(files);
-    DList<DFile> tables;
-    tables.Add(DFile((std::string(VYR_DRIVER_DIR) + "/tbxplug_csv.so").c_str()));
-    TBXDrvrMngr::Instance()->LoadFromList(tables);
-    DPrgrsCntr::SetCancel(false);
-  }
-  void TearDown() override {
-    DPrgrsCntr::SetCancel(false);
-    mmGetCacheMngr().FreeAll();
-    PXLDriverMngr::DeleteInstance();
-    TBXDrvrMngr::DeleteInstance();
-  }
-
-  // Binds the layer to band 0 of the file, mapped 1:1 onto a scene of the file's size.
-  void Bind(PXLChnl& layer, const std::string& path) {
-    NVXMoniker file(DFile(path.c_str()));
-    PXLDriver* driver = nullptr;
-    void* handle = nullptr;
-    ASSERT_TRUE(PXLDriverMngr::Instance()->OpenFile(file, &driver, &handle, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(layer.InitFile(&file, 0, driver, handle, &mmGetCacheMngr(), true));
-    layer.SetScnSize(layer.GetSizeX(), layer.GetSizeY());
-  }
-
-  vyrtest::Sandbox sandbox;
-};
+using RasterLayerTest = GdalLayerTest;
 
 TEST_F(RasterLayerTest, SceneBlockHalfOutsideHasZerosOutsideAndLayerPixelsInside) {
   std::string path = sandbox / "ten.tif";

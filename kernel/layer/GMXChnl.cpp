@@ -3,6 +3,7 @@
 
 #include "dataif/gmx/GMXDrvr.h"
 #include "dataif/gmx/GMXDrvrMngr.h"
+#include "kernel/layer/EntryBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,25 +70,7 @@ bool GMXChnl::RsmplScnBlock(int x, int y, double zoom, void* buffer, int width, 
 
 bool GMXChnl::RsmplScnBlock(int x, int y, int width, int height, void* buffer, int targetWidth, int targetHeight,
                             bool) const {
-  auto* out = static_cast<CnvrTblEntry**>(buffer);
-  if (out && targetWidth > 0 && targetHeight > 0)
-    std::fill(out, out + static_cast<size_t>(targetWidth) * targetHeight, nullptr);
-  if (!mRstr.IsInit()) return false;
-  if (!out || width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return true;
-  if (x >= 0 && y >= 0 && x + width <= mRstr.GetSizeX() && y + height <= mRstr.GetSizeY()) {
-    mRstr.RsmplBlock(x, y, width, height, out, targetWidth, targetHeight, 0, -1);
-    return true;
-  }
-  const double sx = double(width) / targetWidth, sy = double(height) / targetHeight;
-  for (int j = 0; j < targetHeight; ++j) {
-    int row = y + static_cast<int>(sy * (j + 0.5));
-    if (row < 0 || row >= mRstr.GetSizeY()) continue;
-    for (int i = 0; i < targetWidth; ++i) {
-      int col = x + static_cast<int>(sx * (i + 0.5));
-      if (col >= 0 && col < mRstr.GetSizeX()) out[static_cast<size_t>(j) * targetWidth + i] = mRstr.GetVal(col, row);
-    }
-  }
-  return true;
+  return ReadEntryBlock(mRstr, x, y, width, height, static_cast<CnvrTblEntry**>(buffer), targetWidth, targetHeight);
 }
 
 // ---------------------------------------------------------------- indirect

@@ -9,6 +9,7 @@
 #include "found/exec/DPrgrsCntr.h"
 #include "found/file/DFile.h"
 #include "kernel/core/MemMngr.h"
+#include "kernel/layer/EntryBlock.h"
 #include "kernel/layer/ChnlCntnr.h"
 
 #include <algorithm>
@@ -144,28 +145,14 @@ bool PXLChnlThem::RsmplScnBlock(int x, int y, double zoom, void* buffer, int wid
 bool PXLChnlThem::RsmplScnBlock(int x, int y, int width, int height, void* buffer, int targetWidth,
                                 int targetHeight, bool) const {
   auto* out = static_cast<CnvrTblEntry**>(buffer);
-  if (!out || targetWidth <= 0 || targetHeight <= 0) return true;
-  std::fill(out, out + static_cast<size_t>(targetWidth) * targetHeight, nullptr);
   // Without data the ids of the file are no rows: the block stays empty.
   RstrMap<CnvrTblEntry*>* map = Data();
-  if (!map) return false;
-  const int sizeX = map->GetSizeX(), sizeY = map->GetSizeY();
-  if (width <= 0 || height <= 0) return true;
-  if (x >= 0 && y >= 0 && x + width <= sizeX && y + height <= sizeY) {
-    map->RsmplBlock(x, y, width, height, out, targetWidth, targetHeight, 0, -1);
-    return true;
+  if (!map) {
+    if (out && targetWidth > 0 && targetHeight > 0)
+      std::fill(out, out + static_cast<size_t>(targetWidth) * targetHeight, nullptr);
+    return false;
   }
-  // A block reaching outside the scene: nearest rows at cell centres, null outside.
-  const double sx = double(width) / targetWidth, sy = double(height) / targetHeight;
-  for (int j = 0; j < targetHeight; ++j) {
-    int row = y + static_cast<int>(sy * (j + 0.5));
-    if (row < 0 || row >= sizeY) continue;
-    for (int i = 0; i < targetWidth; ++i) {
-      int col = x + static_cast<int>(sx * (i + 0.5));
-      if (col >= 0 && col < sizeX) out[static_cast<size_t>(j) * targetWidth + i] = map->GetVal(col, row);
-    }
-  }
-  return true;
+  return ReadEntryBlock(*map, x, y, width, height, out, targetWidth, targetHeight);
 }
 
 bool PXLChnlThem::WriteScnBlock(int x, int y, int width, int height, void* buffer, bool) {

@@ -4,6 +4,7 @@
 
 #include "kernel/layer/Chnl.h"
 #include "kernel/layer/ChnlCntnr.h"
+#include "kernel/layer/PXLChnl.h"
 
 #include <cstring>
 #include <functional>
@@ -82,5 +83,15 @@ inline void SetGeo(PXLGeoPos& g, double x, double y, double r, int w, int h, con
   g.SetCSName(cs);
   g.SetGeoSrc(1);
 }
+
+// A raster layer read straight through its driver.
+class FileChnl : public PXLChnl {
+public:
+  explicit FileChnl(ChnlCntnr* cntnr = nullptr) : PXLChnl(cntnr, nullptr, eRstrChnl) {}
+  FileChnl(const FileChnl&) = default;
+  int InitSteps() override { return 1; }
+  bool InitAccess() override { return true; }
+  void EndAccess() override {}
+};
 
 } // namespace layertest

@@ -67,12 +67,11 @@ public:
 
   // The workspace operation in progress, null when none.
   static const Operation* GetCurr() { return pCurr; }
+  // The stored id of the operation in progress, 0 when none.
   static int64_t GetCurrID() { return pCurr ? pCurr->iObjID : 0; }
   // The stored id of the operation in progress when it works on the open
   // workspace; 0 otherwise.
   static int64_t GetCurrWkspOperID();
-  // The stored id of the operation in progress, 0 when none.
-  static int64_t GetCurrID() { return pCurr ? pCurr->iObjID : 0; }
 
   int64_t GetObjID() const { return iObjID; }
   void SetObjID(int64_t id) { iObjID = id; }

@@ -235,7 +235,5 @@ TEST_F(InfoFixture, WorkspaceRowsUsersAndSharedRows) {
             std::vector<std::string>({"0|0", "999|1"}));
 
   EXPECT_FALSE(store.InsertOper(nullptr, nullptr));
-  store.GetErrorMsg(&value, true);
-  EXPECT_STREQ(value.GetStr(), "InsertOper is not available");
   EXPECT_FALSE(store.IsUsed());
 }

@@ -37,8 +37,8 @@ protected:
     }
     return out;
   }
+  std::deque<bool> deleted; // outlives the container, whose layers write into it
   TestCntnr cntnr;
-  std::deque<bool> deleted;
 };
 
 } // namespace

@@ -162,6 +162,9 @@ TEST_F(RasterLayerTest, BuffersAndResamplingOptions) {
   PXLChnl::SetLgcyRsmpl(1);
   EXPECT_TRUE(PXLChnl::UseLgcyRsmpl());
   EXPECT_EQ(lgcy->GetVal(), "Up to vZT 1.1");
+  // The global container does not own its items.
+  delete method;
+  delete lgcy;
   GlblOptns::DeleteInstance();
 }
 

@@ -5,6 +5,7 @@
 #include "found/os/DFileOs.h"
 #include "found/os/DSysQuery.h"
 
+#include <string>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -795,6 +796,40 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath) {
   }
   errno = EEXIST;
   return nullptr;
+}
+
+DString CreateTempFileBeside(const char* target) {
+  if (!target || !*target) return DString();
+  const std::string path = ReplaceTarget(target).GetStr();
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  std::string templ = folder + "." + name.substr(0, name.size() - extension.size()) + ".~XXXXXX" + extension;
+  int fd = ::mkstemps(templ.data(), static_cast<int>(extension.size()));
+  if (fd < 0) return DString();
+  ::close(fd);
+  return DString(templ.c_str());
+}
+
+FileBeside::FileBeside(const char* target) : tmp(CreateTempFileBeside(target)), target(target ? target : "") {}
+
+FileBeside::~FileBeside() {
+  if (!done && !tmp.IsEmpty()) ::unlink(tmp.GetStr());
+}
+
+bool FileBeside::Commit() {
+  if (done || tmp.IsEmpty()) {
+    errno = ENOENT;
+    return false;
+  }
+  done = true;
+  if (RenameOver(tmp.GetStr(), target.GetStr())) return true;
+  int e = errno;
+  ::unlink(tmp.GetStr());
+  errno = e;
+  return false;
 }
 
 bool RenameOver(const char* tmpPath, const char* target) {

@@ -197,6 +197,30 @@ FILE* OpenReplaceStream(const char* target, DString* tmpPath);
 // Closes the stream; when ok and everything was written, renames the temporary
 // file over the target. Otherwise the temporary file is removed and the target kept.
 bool CloseReplaceStream(FILE* stream, const DString& tmpPath, const char* target, bool ok);
+// A new empty file beside the target (a symbolic link as target: beside the file
+// it points to), named ".<name>.~XXXXXX<extension>" so that writers choosing the
+// format by the extension still do; empty when it cannot be created.
+DString CreateTempFileBeside(const char* target);
+// A file written beside its target under a name from CreateTempFileBeside and
+// renamed over the target by Commit; without a Commit the temporary file goes
+// and the target stays as it was.
+class FileBeside {
+public:
+  explicit FileBeside(const char* target);
+  ~FileBeside();
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
+  // The temporary file; empty when it could not be created.
+  const DString& Path() const { return tmp; }
+  // False with errno set when the rename fails (the temporary file then goes).
+  bool Commit();
+
+private:
+  DString tmp;
+  DString target;
+  bool done = false;
+};
+
 // Renames a finished temporary file over the target in one step (a symbolic link
 // as target: over the file it points to); false with errno set on failure.
 bool RenameOver(const char* tmpPath, const char* target);

@@ -13,6 +13,7 @@
 #include "dataif/tbx/TBXDrvrMngr.h"
 #include "found/exec/DPrgrsCntr.h"
 #include "found/file/DFile.h"
+#include "found/os/DOs.h"
 #include "kernel/core/CacheMngr.h"
 #include "kernel/core/MemMngr.h"
 #include "kernel/core/OptnCntnr.h"
@@ -349,14 +350,16 @@ bool PXLChnl::ToFile(const DFile& file, const char* format, const DFile& tableFi
   }
   DString path = file.GetPhysFile();
   const int width = GetSizeX(), height = GetSizeY();
+  // Written beside the target and renamed over it when complete.
   errno = 0;
-  void* handle;
-  if (IsGeoInfo()) {
+  FileBeside out(path.GetStr());
+  void* handle = nullptr;
+  if (!out.Path().IsEmpty() && IsGeoInfo()) {
     DString csName = GetCSName();
-    handle = driver->CreateFileA(path.GetStr(), 1, width, height, eDataType, format, GetGeoLLX(), GetGeoLLY(),
+    handle = driver->CreateFileA(out.Path().GetStr(), 1, width, height, eDataType, format, GetGeoLLX(), GetGeoLLY(),
                                  GetGeoRes(), csName.GetStr(), GetCSUnit(), GetScenePrjStr().GetStr(), false);
-  } else {
-    handle = driver->CreateFileA(path.GetStr(), 1, width, height, eDataType, format, 0, 0, 1.0, "", 1, "", false);
+  } else if (!out.Path().IsEmpty()) {
+    handle = driver->CreateFileA(out.Path().GetStr(), 1, width, height, eDataType, format, 0, 0, 1.0, "", 1, "", false);
   }
   if (!handle) {
     error = ExportError("Can't create file", path, driver->GetLastError(), errno);
@@ -392,6 +395,11 @@ bool PXLChnl::ToFile(const DFile& file, const char* format, const DFile& tableFi
   }
   std::free(strip);
   driver->CloseFile(handle, true);
+  if (ok && !out.Commit()) {
+    error = ExportError("Error writing data to", path, driver->GetLastError(), errno);
+    ok = false;
+  }
+  if (!ok) return false;
 
   if (!WriteCnvrTbl(tableFile, tableFormat, error)) return false;
   if (adopt && ok) {

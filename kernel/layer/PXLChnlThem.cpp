@@ -8,6 +8,7 @@
 #include "dataif/tbx/CnvrTbl.h"
 #include "found/exec/DPrgrsCntr.h"
 #include "found/file/DFile.h"
+#include "found/os/DOs.h"
 #include "kernel/core/MemMngr.h"
 #include "kernel/layer/EntryBlock.h"
 #include "kernel/layer/ChnlCntnr.h"
@@ -236,11 +237,13 @@ bool PXLChnlThem::ToFile(const DFile& file, const char* format, const DFile& tab
   PXLDriver* driver = PXLDriverMngr::Instance()->GetDriver(format, type, 1);
   DString path = file.GetPhysFile();
   const int width = GetSizeX(), height = GetSizeY();
+  // Written beside the target and renamed over it when complete.
   errno = 0;
+  FileBeside out(path.GetStr());
   void* handle = nullptr;
-  if (driver) {
+  if (driver && !out.Path().IsEmpty()) {
     DString csName = GetCSName();
-    handle = driver->CreateFileA(path.GetStr(), 1, width, height, type, format, GetGeoLLX(), GetGeoLLY(), GetGeoRes(),
+    handle = driver->CreateFileA(out.Path().GetStr(), 1, width, height, type, format, GetGeoLLX(), GetGeoLLY(), GetGeoRes(),
                                  csName.GetStr(), GetCSUnit(), GetScenePrjStr().GetStr(), true);
   }
   if (!handle) {
@@ -278,6 +281,10 @@ bool PXLChnlThem::ToFile(const DFile& file, const char* format, const DFile& tab
   FreeBuffer(ids);
   if (ok && !WriteCnvrTbl(tableFile, tableFormat, error)) ok = false;
   driver->CloseFile(handle, true);
+  if (ok && !out.Commit()) {
+    error = ExportError("Error writing data to", path, probe->GetLastError(), errno);
+    ok = false;
+  }
   if (adopt && ok) {
     NVXMoniker moniker(file);
     SetFile(&moniker);

@@ -315,9 +315,14 @@ TEST_F(RasterLayerTest, ExportWritesTheLayerAndFailsOnAFailedRead) {
   EXPECT_FALSE(layer.ToFile(DFile(out.c_str()), "NOPE", DFile(), "", error, false));
   EXPECT_EQ(error, "No plugin-driver for format 'NOPE' found.");
 
+  // A failed export leaves the earlier file as it was and nothing beside it.
   RowChnl failing;
   failing.bReadOk = false;
+  EXPECT_FALSE(failing.ToFile(DFile(out.c_str()), "TIF", DFile(), "", error, false));
+  EXPECT_EQ(ReadTiff(out), values);
   EXPECT_FALSE(failing.ToFile(DFile((sandbox / "fail.tif").c_str()), "TIF", DFile(), "", error, false));
+  EXPECT_FALSE(PathAccess((sandbox / "fail.tif").c_str(), eAccessExist));
+  EXPECT_EQ(vyrtest::RunCommand("ls -A '" + sandbox.Path() + "' | grep -c '~'"), "0\n");
   layer.CloseFile(true);
 }
 

@@ -314,6 +314,7 @@ long SqlOdbc::GetChangeCount() {
 }
 
 void SqlOdbc::SetParamSize(int rows) {
+  if (rows < 1) rows = 1;
   if (rows == iParamRows) return;
   iParamRows = rows;
   SQLRETURN rc = SQLSetStmtAttr(Stmt(hStmt), SQL_ATTR_PARAMSET_SIZE,
@@ -322,6 +323,8 @@ void SqlOdbc::SetParamSize(int rows) {
 }
 
 void SqlOdbc::SetFetchSize(int rows) {
+  // 0 asks for single rows, as it does of SQLite.
+  if (rows < 1) rows = 1;
   if (rows == iFetchRows) return;
   iFetchRows = rows;
   SQLRETURN rc = SQLSetStmtAttr(Stmt(hStmt), SQL_ATTR_ROW_ARRAY_SIZE,
@@ -391,6 +394,22 @@ void SqlOdbc::BindParamStr(int param, const char* value, int len) {
 }
 
 void SqlOdbc::BindParamSeq(int param) { BindParamI64(param, pSeqCur); }
+
+bool SqlOdbc::PrepareWithKeys(const char* keyQuery, const char* sql, int64_t* ids, int n) {
+  if (!ids || n < 1) return Prepare(sql);
+  if (!Execute(keyQuery)) return false;
+  SetFetchSize(n);
+  BindColI64(0, ids);
+  int got = FetchData();
+  if (got < n) {
+    if (!IsError()) SetErrorMsg("ODBC: %d keys wanted, %d came from\n%s\n", n, got < 0 ? 0 : got, keyQuery);
+    return false;
+  }
+  if (!Prepare(sql)) return false;
+  pSeqBeg = pSeqCur = ids;
+  pSeqEnd = ids + n;
+  return true;
+}
 
 int64_t SqlOdbc::GetLastSeqVal() {
   if (!pSeqCur || pSeqCur <= pSeqBeg) return 0;
@@ -529,7 +548,8 @@ const char* SqlOdbc::GetStr(int col, DString* out) {
       SetError(rc);
       acBuffer[0] = 0;
     } else if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
-      acBuffer[0] = 0;
+      // NULL reads as no text, as on SQLite.
+      return nullptr;
     }
     acBuffer[sizeof(acBuffer) - 1] = 0;
     return acBuffer;
@@ -541,7 +561,12 @@ const char* SqlOdbc::GetStr(int col, DString* out) {
     SetError(rc);
     return "";
   }
-  if (rc == SQL_NO_DATA || length <= 0) return "";
+  // NULL leaves the caller's text as it was, an empty text empties it (as on SQLite).
+  if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) return "";
+  if (length <= 0) {
+    *out = "";
+    return out->GetStr();
+  }
   if (length > 0x7FFFFFF0L) length = 0x7FFFFFF0L;
   int n = static_cast<int>(length);
   out->SetBufferSize(n);

@@ -65,6 +65,9 @@ protected:
   static bool Ok(int code) { return code == 0 || code == 1 || code == 100; }
   void* GetStmtHandle() const { return hStmt; }
   bool BindParamI64As(int param, int64_t* value, int sqlType);
+  // Fetches n keys with the key query into ids, then prepares sql with the
+  // sequence cursor at ids; false when fewer than n keys come.
+  bool PrepareWithKeys(const char* keyQuery, const char* sql, int64_t* ids, int n);
   // The caller's id array of PrepareSeq: start, cursor and end.
   int64_t* pSeqBeg;
   int64_t* pSeqCur;

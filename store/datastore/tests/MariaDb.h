@@ -1,0 +1,69 @@
+// The MariaDB server that ./build.sh test starts for the tests (VYR_MARIADB_*
+// in the environment): why it cannot be used, connection texts, and databases
+// of a test's own.
+#pragma once
+
+#include "found/sql/SqlOdbc.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace storetest {
+
+inline std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Empty when the server is there.
+inline std::string MariaDbSkipReason() {
+  std::string reason = Env("VYR_MARIADB_SKIP");
+  if (!reason.empty()) return reason;
+  if (Env("VYR_MARIADB_DSN").empty()) return "no MariaDB test server (./build.sh test starts one)";
+  return "";
+}
+
+#define VYR_REQUIRE_MARIADB()                                                                                      \
+  do {                                                                                                             \
+    std::string reason_ = storetest::MariaDbSkipReason();                                                          \
+    if (!reason_.empty()) GTEST_SKIP() << reason_;                                                                 \
+  } while (0)
+
+// The connection text of the test user, with the attributes given (for example "DATABASE=x;").
+inline std::string MariaDbConn(const std::string& attrs) {
+  return "DSN=" + Env("VYR_MARIADB_DSN") + ";" + attrs + "UID=" + Env("VYR_MARIADB_USER") +
+         ";PWD=" + Env("VYR_MARIADB_PASSWORD");
+}
+
+// A new empty database (utf8mb4, byte-wise) for one test, dropped at the end.
+class MariaDbDatabase {
+public:
+  explicit MariaDbDatabase(std::string wanted = "") : name(std::move(wanted)) {
+    static std::atomic<int> counter{0};
+    if (name.empty()) name = "vyrtest_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Run("DROP DATABASE IF EXISTS " + name);
+    ok = Run("CREATE DATABASE " + name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+  }
+  ~MariaDbDatabase() { Run("DROP DATABASE IF EXISTS " + name); }
+  MariaDbDatabase(const MariaDbDatabase&) = delete;
+  MariaDbDatabase& operator=(const MariaDbDatabase&) = delete;
+
+  std::string Conn() const { return MariaDbConn("DATABASE=" + name + ";"); }
+  // Runs a statement as the test user outside the store; the error, if any, in error.
+  bool Run(const std::string& sql) {
+    SqlOdbc admin;
+    bool done = admin.OpenDB(MariaDbConn("").c_str()) && admin.Execute(sql.c_str()) && admin.Commit();
+    if (!done) error = admin.GetErrorMsg(true).GetStr();
+    return done;
+  }
+
+  std::string name;
+  std::string error;
+  bool ok = false;
+};
+
+} // namespace storetest

@@ -8,10 +8,13 @@
 #include "found/base/DString.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class DSqlStmtHldr;
 class GeoInfo;
 class InfoNode;
+class Layer;
 class ISqlStmt;
 
 class StoreSQL : public Store {
@@ -164,6 +167,26 @@ public:
   void PreparePrjctInfoInsert(DSqlStmtHldr& hldr, const char* type, const int64_t* prjctIds, const int64_t* verIds,
                               int count);
 
+  // ---- export specifications
+  // Export file rows are written in batches closed after the specification
+  // that takes a batch past this many rows.
+  static const int kExportFileBatch = 2000;
+  // The sizes of the file batches that InsertExportSpecs writes for the specifications.
+  static std::vector<int> ExportFileBatches(const DVector<ExportSpec*>& specs);
+  bool FindOrInsertName(const char* table, const char* keyCol, const char* names, int width, const int64_t* keys,
+                        int64_t* ids, int count);
+
+  // ---- project versions
+  bool InsertVerRows(DSqlStmtHldr& hldr, const char* sql, int count, const std::function<void(int)>& bindRow,
+                     std::vector<int64_t>& verIds);
+  bool SetCurrVers(const int64_t* prjctIds, const std::vector<int64_t>& verIds);
+
+  // ---- layers
+  // Reads the geo columns from lower_left_x to projection_str into the geo information.
+  static void ReadGeoCols(DSqlStmtHldr& hldr, GeoInfo& geo);
+  // Writes the file and the geo information rows of the layers, in layer order.
+  bool InsertLayerRefs(const Layer* const* layers, int n, int64_t* fileIds, int64_t* geoIds);
+
   // ---- scenes
   // Fills the scene from the current row of the holder, from its current
   // column on (the 21 scene and geo columns); for a project's own scene also
@@ -180,6 +203,10 @@ public:
   bool ReadInfoRows(DSqlStmtHldr& hldr, InfoTree* tree);
   bool ReadPrjctInfoTree(int64_t prjctId, int64_t verId, InfoTree* tree);
   bool ReadRulesetInfoTree(int64_t rlstId, int64_t verId, InfoTree* tree);
+
+  // The statement with "TO_CHAR(id)" made "NULL" where a unique index allows
+  // several NULLs (DetachWithNull): the unique text key a detached row frees.
+  DString DetachedKey(const char* sql);
 
 protected:
   // Sets "<operation> is not available" for an operation that comes later.

@@ -134,28 +134,7 @@ int StoreSQL::ReadSceneCols(DSqlStmtHldr& hldr, Scene* scene) {
   scene->SetUnit(static_cast<DUnitInfo::EUnitType>(hldr.NextI32()));
   scene->SetUnitPxlSize(hldr.NextDbl());
   int flag = hldr.NextI32();
-  GeoInfo& geo = scene->ChngGeoInfo();
-  double x = hldr.NextDbl();
-  double y = hldr.NextDbl();
-  geo.SetGeoOff(x, y);
-  geo.SetGeoRes(hldr.NextDbl());
-  int sizeX = hldr.NextI32();
-  int sizeY = hldr.NextI32();
-  geo.SetSize(sizeX, sizeY);
-  geo.SetGeoLSlice(hldr.NextDbl());
-  geo.SetGeoResSlice(hldr.NextDbl(1.0));
-  geo.SetSliceCount(hldr.NextI32(1));
-  geo.SetGeoLFrame(hldr.NextDbl());
-  geo.SetGeoResFrame(hldr.NextDbl(1.0));
-  geo.SetFrameCount(hldr.NextI32(1));
-  geo.SetGeoSrc(hldr.NextI32());
-  geo.SetCSType(static_cast<DUnitInfo::ECSType>(hldr.NextI32()));
-  DString text;
-  hldr.NextStr(&text);
-  geo.SetCSName(text);
-  text = "";
-  hldr.NextStr(&text);
-  geo.SetPrjStr(text);
+  ReadGeoCols(hldr, scene->ChngGeoInfo());
   return flag;
 }
 

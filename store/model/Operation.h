@@ -13,6 +13,8 @@ public:
   // The stored id of the operation in progress when it works on the open
   // workspace; 0 otherwise.
   static int64_t GetCurrWkspOperID();
+  // The stored id of the operation in progress, 0 when none.
+  static int64_t GetCurrID() { return pCurr ? pCurr->iObjID : 0; }
 
   int64_t GetObjID() const { return iObjID; }
   int64_t GetWkspID() const { return iWkspID; }

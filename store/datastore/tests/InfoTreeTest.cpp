@@ -234,9 +234,8 @@ TEST_F(InfoFixture, WorkspaceRowsUsersAndSharedRows) {
   EXPECT_EQ(Rows("SELECT length(coord_sys_name), fit_flag FROM vyrt_geoinfos ORDER BY id"),
             std::vector<std::string>({"0|0", "999|1"}));
 
-  EXPECT_FALSE(store.InsertImgLayers(nullptr));
+  EXPECT_FALSE(store.InsertOper(nullptr, nullptr));
   store.GetErrorMsg(&value, true);
-  EXPECT_STREQ(value.GetStr(), "InsertImgLayers is not available");
-  EXPECT_EQ(store.InsertRuleset("r", 0), 0);
+  EXPECT_STREQ(value.GetStr(), "InsertOper is not available");
   EXPECT_FALSE(store.IsUsed());
 }

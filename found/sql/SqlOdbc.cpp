@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 static_assert(std::is_same_v<SQLLEN, long>, "indicator arrays are declared as long");
@@ -39,7 +40,6 @@ SqlOdbc::SqlOdbc(const SqlOdbc* parent)
       bDebug(false),
       hStmt(nullptr),
       iRowsFetched(0) {
-  std::memset(acBuffer, 0, sizeof(acBuffer));
   std::memset(acColName, 0, sizeof(acColName));
 }
 
@@ -246,7 +246,9 @@ bool SqlOdbc::Execute(const char* sql) {
     SetError(rc);
     return false;
   }
-  bUsed = true;
+  // Only a result to fetch keeps the statement in use (as on SQLite).
+  SQLSMALLINT cols = 0;
+  bUsed = Ok(SQLNumResultCols(Stmt(hStmt), &cols)) && cols > 0;
   return true;
 }
 
@@ -541,45 +543,44 @@ int64_t SqlOdbc::GetI64(int col, int64_t dflt) {
 const char* SqlOdbc::GetStr(int col, DString* out) {
   SQLUSMALLINT column = static_cast<SQLUSMALLINT>(col + 1);
   if (!out) {
-    acBuffer[0] = 0;
+    // Each column keeps its own text until the next fetch, as on SQLite.
+    if (col < 0) return nullptr;
+    Grow(vCellTexts, col);
+    DString& cell = vCellTexts[static_cast<size_t>(col)];
+    bool isNull = false;
+    ReadText(column, &cell, &isNull);
+    return isNull ? nullptr : cell.GetStr();
+  }
+  bool isNull = false;
+  return ReadText(column, out, &isNull);
+}
+
+const char* SqlOdbc::ReadText(unsigned short column, DString* out, bool* isNull) {
+  // Read in pieces: drivers need not tell the length of a converted value.
+  std::string text;
+  char piece[1024];
+  for (bool first = true;; first = false) {
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, acBuffer, sizeof(acBuffer), &ind);
+    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, piece, sizeof(piece), &ind);
+    if (rc == SQL_NO_DATA) {
+      if (first) return ""; // read before: nothing to give
+      break;
+    }
     if (!Ok(rc)) {
       SetError(rc);
-      acBuffer[0] = 0;
-    } else if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
-      // NULL reads as no text, as on SQLite.
-      return nullptr;
+      return "";
     }
-    acBuffer[sizeof(acBuffer) - 1] = 0;
-    return acBuffer;
+    // NULL leaves the caller's text as it was, an empty text empties it (as on SQLite).
+    if (ind == SQL_NULL_DATA) {
+      *isNull = true;
+      return "";
+    }
+    size_t got = (ind == SQL_NO_TOTAL || ind < 0 || static_cast<size_t>(ind) >= sizeof(piece)) ? sizeof(piece) - 1
+                                                                                                  : static_cast<size_t>(ind);
+    text.append(piece, got);
+    if (rc == SQL_SUCCESS) break; // the last piece
   }
-  char probe[1] = {0};
-  SQLLEN length = 0;
-  SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, probe, 0, &length);
-  if (!Ok(rc)) {
-    SetError(rc);
-    return "";
-  }
-  // NULL leaves the caller's text as it was, an empty text empties it (as on SQLite).
-  if (rc == SQL_NO_DATA || length == SQL_NULL_DATA) return "";
-  if (length <= 0) {
-    *out = "";
-    return out->GetStr();
-  }
-  if (length > 0x7FFFFFF0L) length = 0x7FFFFFF0L;
-  int n = static_cast<int>(length);
-  out->SetBufferSize(n);
-  char* buf = out->GetBuffer();
-  SQLLEN got = 0;
-  rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, buf, static_cast<SQLLEN>(n) + 1, &got);
-  if (!Ok(rc) || rc == SQL_NO_DATA) {
-    if (!Ok(rc)) SetError(rc);
-    buf[0] = 0;
-    return out->GetStr();
-  }
-  int cut = got < 0 ? 0 : (got < n ? static_cast<int>(got) : n);
-  buf[cut] = 0;
+  out->SetString(text.data(), static_cast<int>(text.size()));
   return out->GetStr();
 }
 

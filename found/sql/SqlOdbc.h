@@ -90,6 +90,9 @@ private:
   };
 
   bool Finalize();
+  // The whole text of a column of the current row into out; NULL sets isNull
+  // and leaves out as it was.
+  const char* ReadText(unsigned short column, DString* out, bool* isNull);
   bool BindCol(int col, int cType, void* buf, long len);
   bool DoBindCol(int col, ColBind& bind);
 
@@ -100,7 +103,8 @@ private:
   DMutex mMutex;
   int iLocks;
   DString sSQL;
-  char acBuffer[4010];
+  // Texts of GetStr without a target, one per column.
+  std::vector<DString> vCellTexts;
   char acColName[300];
   bool bDebug;
   void* hStmt;

@@ -218,6 +218,8 @@ TEST(SqlOdbc, InitOnAUsedStatementIsReported) {
   ASSERT_TRUE(conn.OpenDB(fx.connection.c_str()));
   SqlOdbc* st = conn.NewStmt();
   st->Init();
+  ASSERT_TRUE(st->Execute("UPDATE t SET v = 1"));
+  EXPECT_FALSE(st->IsUsed()) << "no result to fetch";
   ASSERT_TRUE(st->Execute("SELECT 1"));
   EXPECT_TRUE(st->IsUsed());
   st->Init();

@@ -3,6 +3,9 @@
 // of a test's own.
 #pragma once
 
+#include "store/datastore/AuthClient.h"
+#include "store/datastore/AuthService.h"
+
 #include "found/sql/SqlOdbc.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +67,26 @@ public:
   std::string name;
   std::string error;
   bool ok = false;
+};
+
+// The authentication service: any user and password; the storage row it
+// answers is the test's. Install with AuthClient::SetServiceFactory(&StorageService::Make).
+class StorageService : public IAuthService {
+public:
+  static inline AuthClient::Storage_Info storage;
+  static IAuthService* Make(const char*) { return new StorageService(); }
+  bool RequestAuthentication(const char*, DString* second, DString* first, DString*) override {
+    *first = "c1";
+    *second = "c2";
+    return true;
+  }
+  bool SubmitAuthentication(const char*, const char*, const char*, DVectorSafe<AuthClient::AC_Item>*,
+                            AuthClient::Storage_Info* info, DString*) override {
+    *info = storage;
+    return true;
+  }
+  bool GetUserInfo(const char*, bool*, DString*) override { return true; }
+  bool GetStorageInfo(const char*, DVectorSafe<DString>*, DString*) override { return true; }
 };
 
 } // namespace storetest

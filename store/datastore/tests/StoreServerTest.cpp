@@ -2,8 +2,6 @@
 // Oracle as text, DB2 and Oracle keys and locks on a recording statement
 // object, Oracle's 64-bit values as text through the SQLite ODBC driver, the
 // connection text of ConnectStoreDM, and MySQL on the MariaDB test server.
-#include "store/datastore/AuthClient.h"
-#include "store/datastore/AuthService.h"
 #include "store/datastore/StoreConn.h"
 #include "store/datastore/StoreDB2.h"
 #include "store/datastore/StoreMySql.h"
@@ -346,27 +344,7 @@ TEST(ServerConnText, OnlyAllowedAttributesReachTheConnection) {
 
 // ---------------------------------------------------------------- MariaDB
 
-// The authentication service: any user and password; the storage row it
-// answers is the test's.
-class StorageService : public IAuthService {
-public:
-  static inline AuthClient::Storage_Info storage;
-  explicit StorageService(const char*) {}
-  bool RequestAuthentication(const char*, DString* second, DString* first, DString*) override {
-    *first = "c1";
-    *second = "c2";
-    return true;
-  }
-  bool SubmitAuthentication(const char*, const char*, const char*, DVectorSafe<AuthClient::AC_Item>*,
-                            AuthClient::Storage_Info* info, DString*) override {
-    *info = storage;
-    return true;
-  }
-  bool GetUserInfo(const char*, bool*, DString*) override { return true; }
-  bool GetStorageInfo(const char*, DVectorSafe<DString>*, DString*) override { return true; }
-};
-
-IAuthService* MakeStorageService(const char* url) { return new StorageService(url); }
+using storetest::StorageService;
 
 std::string Count(Store* store, const char* type) {
   auto* stmt = static_cast<StoreSQL*>(store)->GetStmt();
@@ -381,7 +359,7 @@ TEST(MariaDb, ConnectStoreDMOpensAndCreatesTheStore) {
   VYR_REQUIRE_MARIADB();
   storetest::MariaDbDatabase db("vyrtest");
   ASSERT_TRUE(db.ok) << db.error;
-  AuthClient::SetServiceFactory(MakeStorageService);
+  AuthClient::SetServiceFactory(&StorageService::Make);
   const std::string password = storetest::Env("VYR_MARIADB_PASSWORD");
   StorageService::storage = {"DATABASE=vyrtest", storetest::Env("VYR_MARIADB_USER").c_str(), password.c_str(), "MySQL"};
   StoreConn* conn = StoreConn::Instance();

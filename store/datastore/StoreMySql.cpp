@@ -57,6 +57,8 @@ DString& StoreMySql::SqlOdbcMySql::Translate(DString& sql) {
   ReplaceOutsideQuotes(sql, "CLOB", "LONGTEXT");
   ReplaceOutsideQuotes(sql, "TO_NUMBER(", "0+(");
   ReplaceOutsideQuotes(sql, "TO_CHAR(", "(");
+  // LENGTH counts bytes here; SUBSTR counts characters, as both do on SQLite.
+  ReplaceRegexOutsideQuotes(sql, "\\bLENGTH\\(", "CHAR_LENGTH(");
   ReplaceRegexOutsideQuotes(sql, "CONSTRAINT \\w+", "");
   // A column's reference without a column list: the server would make it a
   // foreign key that the store's tree deletes cannot meet; table-level keys

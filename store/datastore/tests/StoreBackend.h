@@ -39,7 +39,8 @@ public:
   // Connects a fresh store of the back end; false with the reason in skip
   // when the back end cannot be reached here, false with the reason in error
   // when it failed.
-  bool Open(const std::string& backend, std::string& skip, std::string& error) {
+  // Without workspaces the store is empty (W and O are not written).
+  bool Open(const std::string& backend, std::string& skip, std::string& error, bool workspaces = true) {
     DString text;
     if (backend == "SQLite") {
       if (!StoreConn::Instance()->ConnectStoreSQLite((dir / "S.vpj").c_str(), text, false)) {
@@ -69,6 +70,7 @@ public:
       return false;
     }
     store = static_cast<StoreSQL*>(StoreConn::Instance()->GetStore());
+    if (!workspaces) return true;
     wksp = store->InsertWksp("W", "{w}", 0);
     other = store->InsertWksp("O", "{o}", 0);
     if (wksp == 0 || other == 0) {
@@ -137,7 +139,7 @@ class StoreSuite : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
     std::string skip, error;
-    if (!db.Open(GetParam(), skip, error)) {
+    if (!db.Open(GetParam(), skip, error, bWorkspaces)) {
       if (!skip.empty()) GTEST_SKIP() << skip;
       FAIL() << GetParam() << ": " << error;
     }
@@ -152,6 +154,8 @@ protected:
   static std::string Id(int64_t id) { return StoreBackend::Id(id); }
 
   StoreBackend db;
+  // Whether the store gets the workspaces W and O.
+  bool bWorkspaces = true;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

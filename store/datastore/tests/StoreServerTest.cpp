@@ -49,6 +49,8 @@ TEST(ServerDialects, TranslateRules) {
       // Quoted literals are never rewritten.
       {&mysql, "SELECT TO_NUMBER(value_text), name || '|' || TO_CHAR(id) FROM t WHERE x = 'CLOB TO_CHAR( CONSTRAINT c'",
        "SELECT 0+(value_text), name || '|' || (id) FROM t WHERE x = 'CLOB TO_CHAR( CONSTRAINT c'"},
+      // Lengths in characters, as SUBSTR counts them.
+      {&mysql, "SUBSTR(p, LENGTH(?) + 1), CHAR_LENGTH(x)", "SUBSTR(p, CHAR_LENGTH(?) + 1), CHAR_LENGTH(x)"},
       {&db2, "id BIGINT IDENTITY CONSTRAINT vyrc_pk PRIMARY KEY, ALTER TABLE t MODIFY COLUMN c BIGINT NULL",
        "id BIGINT NOT NULL CONSTRAINT vyrc_pk PRIMARY KEY, ALTER TABLE t ALTER COLUMN c SET NULL"},
       {&db2, "TO_NUMBER(NULL), TO_NUMBER(?), TO_NUMBER(value_text), TO_CHAR(id), 'TO_CHAR('",

@@ -1,14 +1,12 @@
 // The MariaDB server that ./build.sh test starts for the tests (VYR_MARIADB_*
-// in the environment): why it cannot be used, connection texts, and databases
-// of a test's own.
+// in the environment): why it cannot be used, connection texts, databases of
+// a test's own, and an authentication service that names one.
 #pragma once
 
 #include "store/datastore/AuthClient.h"
 #include "store/datastore/AuthService.h"
 
 #include "found/sql/SqlOdbc.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -29,12 +27,6 @@ inline std::string MariaDbSkipReason() {
   if (Env("VYR_MARIADB_DSN").empty()) return "no MariaDB test server (./build.sh test starts one)";
   return "";
 }
-
-#define VYR_REQUIRE_MARIADB()                                                                                      \
-  do {                                                                                                             \
-    std::string reason_ = storetest::MariaDbSkipReason();                                                          \
-    if (!reason_.empty()) GTEST_SKIP() << reason_;                                                                 \
-  } while (0)
 
 // The connection text of the test user, with the attributes given (for example "DATABASE=x;").
 inline std::string MariaDbConn(const std::string& attrs) {

@@ -25,6 +25,12 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
+#define VYR_REQUIRE_MARIADB()                                                                                      \
+  do {                                                                                                             \
+    std::string reason_ = storetest::MariaDbSkipReason();                                                          \
+    if (!reason_.empty()) GTEST_SKIP() << reason_;                                                                 \
+  } while (0)
+
 // ---------------------------------------------------------------- dialects as text
 
 TEST(ServerDialects, TranslateRules) {

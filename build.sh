@@ -100,7 +100,7 @@ start_mariadb_server() {
   user="$(id -un)"
   if ! mariadb-install-db --no-defaults --datadir="$data" --user="$user" --auth-root-authentication-method=socket \
       --skip-test-db >"$MARIADB_DIR/install.log" 2>&1; then
-    MARIADB_REASON="mariadb-install-db failed: $(tail -n 3 "$MARIADB_DIR/install.log" | tr '\n' ' ')"
+    MARIADB_REASON="mariadb-install-db failed: $(tail -n 3 "$MARIADB_DIR/install.log" | tr '\n' ' ' | sed 's/ *$//')"
     return 1
   fi
   local port
@@ -115,12 +115,12 @@ start_mariadb_server() {
   until mariadb-admin --no-defaults --socket="$sock" -u"$user" ping >/dev/null 2>&1; do
     if ! kill -0 "$MARIADB_PID" 2>/dev/null; then
       MARIADB_PID=""
-      MARIADB_REASON="mariadbd stopped at start: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ')"
+      MARIADB_REASON="mariadbd stopped at start: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ' | sed 's/ *$//')"
       return 1
     fi
     tries=$((tries + 1))
     if [ "$tries" -gt 200 ]; then
-      MARIADB_REASON="mariadbd did not answer within 20 s: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ')"
+      MARIADB_REASON="mariadbd did not answer within 20 s: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ' | sed 's/ *$//')"
       return 1
     fi
     sleep 0.1
@@ -133,7 +133,7 @@ CREATE USER 'u'@'%' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON \`vyrtest%\`.* TO 'u'@'%';
 SQL
   then
-    MARIADB_REASON="setting up the test database failed: $(tail -n 3 "$MARIADB_DIR/setup.log" | tr '\n' ' ')"
+    MARIADB_REASON="setting up the test database failed: $(tail -n 3 "$MARIADB_DIR/setup.log" | tr '\n' ' ' | sed 's/ *$//')"
     return 1
   fi
   # The machine's drivers (the tests also use SQLite's) and the one for the test DSN.

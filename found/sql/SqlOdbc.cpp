@@ -102,15 +102,7 @@ bool SqlOdbc::OpenDB(const char* connection) {
   return true;
 }
 
-SqlOdbc* SqlOdbc::NewStmt() {
-  SqlOdbc* stmt = new SqlOdbc(this);
-  if (!stmt->OpenDB(nullptr)) {
-    AppendError(stmt->GetErrorMsg(true).GetStr());
-    delete stmt;
-    return nullptr;
-  }
-  return stmt;
-}
+SqlOdbc* SqlOdbc::NewStmt() { return MakeStmt<SqlOdbc>(); }
 
 void SqlOdbc::CloseDB() {
   if (hStmt) {

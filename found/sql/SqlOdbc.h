@@ -65,6 +65,18 @@ protected:
   static bool Ok(int code) { return code == 0 || code == 1 || code == 100; }
   void* GetStmtHandle() const { return hStmt; }
   bool BindParamI64As(int param, int64_t* value, int sqlType);
+  // A new statement object of class T on this connection; null (with the
+  // error handed to this object) when no statement handle can be had.
+  template <class T>
+  T* MakeStmt() {
+    T* stmt = new T(this);
+    if (!stmt->OpenDB(nullptr)) {
+      AppendError(stmt->GetErrorMsg(true).GetStr());
+      delete stmt;
+      return nullptr;
+    }
+    return stmt;
+  }
   // Fetches n keys with the key query into ids, then prepares sql with the
   // sequence cursor at ids; false when fewer than n keys come.
   bool PrepareWithKeys(const char* keyQuery, const char* sql, int64_t* ids, int n);

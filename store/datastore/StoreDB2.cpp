@@ -3,19 +3,10 @@
 #include "store/datastore/StoreDB2.h"
 
 #include "store/datastore/DSqlStmtHldr.h"
-#include "store/model/Operation.h"
 
 // ---------------------------------------------------------------- statements
 
-StoreDB2::SqlOdbcDB2* StoreDB2::SqlOdbcDB2::NewStmt() {
-  auto* stmt = new SqlOdbcDB2(this);
-  if (!stmt->OpenDB(nullptr)) {
-    AppendError(stmt->GetErrorMsg(true).GetStr());
-    delete stmt;
-    return nullptr;
-  }
-  return stmt;
-}
+StoreDB2::SqlOdbcDB2* StoreDB2::SqlOdbcDB2::NewStmt() { return MakeStmt<SqlOdbcDB2>(); }
 
 DString& StoreDB2::SqlOdbcDB2::Translate(DString& sql) {
   ReplaceOutsideQuotes(sql, "BIGINT IDENTITY", "BIGINT NOT NULL");
@@ -53,45 +44,18 @@ StoreDB2::StoreDB2(SqlOdbcDB2* connected) : StoreDB2(connected, nullptr, false) 
 
 StoreDB2::StoreDB2(SqlOdbcDB2* stmt, const char* connection, bool open) : StoreSQL(stmt), pDb(stmt) {
   if (open && !pDb->OpenDB(connection)) return;
-  if (!CheckSchema()) return;
-  // Locks left by an earlier connection of this application.
-  if (pDb->Execute("UPDATE vyrt_workspaces SET lock_id = NULL WHERE lock_id = APPLICATION_ID()")) pDb->Commit();
+  if (CheckSchema()) ReleaseSessionLocks("APPLICATION_ID()");
 }
 
 StoreDB2::~StoreDB2() { pDb->CloseDB(); }
 
+// A lock whose application still runs (this one too) is refused.
 bool StoreDB2::LockWksp(int64_t wkspId, int*) {
-  if (Operation::GetCurr()) return false;
-  {
-    DSqlStmtHldr hldr(pDb.get());
-    DString lockId;
-    hldr.Prepare("SELECT lock_id FROM vyrt_workspaces WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute() || !hldr.FetchRow()) return false;
-    hldr.NextStr(&lockId);
-    if (!lockId.IsEmpty()) {
-      // The holder still runs (this application too): refused.
-      hldr.Prepare("SELECT appl_id FROM sysibmadm.applications WHERE appl_id = ?", false);
-      hldr.BindStr(lockId);
-      if (!hldr.Execute() || hldr.FetchRow()) return false;
-    }
-    hldr.Prepare("UPDATE vyrt_workspaces SET lock_id = APPLICATION_ID() WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute()) return false;
-  }
-  return pDb->Commit();
+  return LockWkspForSession(pDb.get(), wkspId, "APPLICATION_ID()", [](DSqlStmtHldr& hldr, const DString& lockId) {
+    hldr.Prepare("SELECT appl_id FROM sysibmadm.applications WHERE appl_id = ?", false);
+    hldr.BindStr(lockId);
+    return !hldr.Execute() || hldr.FetchRow();
+  });
 }
 
-bool StoreDB2::UnlockWksp(int64_t wkspId) {
-  if (Operation::GetCurr()) return false;
-  {
-    DSqlStmtHldr hldr(pDb.get());
-    hldr.Prepare("SELECT id FROM vyrt_workspaces WHERE id = ? AND lock_id = APPLICATION_ID()", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute() || !hldr.FetchRow()) return false;
-    hldr.Prepare("UPDATE vyrt_workspaces SET lock_id = NULL WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute()) return false;
-  }
-  return pDb->Commit();
-}
+bool StoreDB2::UnlockWksp(int64_t wkspId) { return UnlockWkspOfSession(wkspId, "APPLICATION_ID()"); }

@@ -42,15 +42,7 @@ void StoreMySql::SqlOdbcMySql::CloseDB() {
   SqlOdbc::CloseDB();
 }
 
-StoreMySql::SqlOdbcMySql* StoreMySql::SqlOdbcMySql::NewStmt() {
-  auto* stmt = new SqlOdbcMySql(this);
-  if (!stmt->OpenDB(nullptr)) {
-    AppendError(stmt->GetErrorMsg(true).GetStr());
-    delete stmt;
-    return nullptr;
-  }
-  return stmt;
-}
+StoreMySql::SqlOdbcMySql* StoreMySql::SqlOdbcMySql::NewStmt() { return MakeStmt<SqlOdbcMySql>(); }
 
 DString& StoreMySql::SqlOdbcMySql::Translate(DString& sql) {
   ReplaceOutsideQuotes(sql, "BIGINT IDENTITY", "BIGINT AUTO_INCREMENT");

@@ -3,7 +3,6 @@
 #include "store/datastore/StoreOracle.h"
 
 #include "store/datastore/DSqlStmtHldr.h"
-#include "store/model/Operation.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -14,15 +13,7 @@
 
 // ---------------------------------------------------------------- statements
 
-StoreOracle::SqlOdbcOra* StoreOracle::SqlOdbcOra::NewStmt() {
-  auto* stmt = new SqlOdbcOra(this);
-  if (!stmt->OpenDB(nullptr)) {
-    AppendError(stmt->GetErrorMsg(true).GetStr());
-    delete stmt;
-    return nullptr;
-  }
-  return stmt;
-}
+StoreOracle::SqlOdbcOra* StoreOracle::SqlOdbcOra::NewStmt() { return MakeStmt<SqlOdbcOra>(); }
 
 DString& StoreOracle::SqlOdbcOra::Translate(DString& sql) {
   ReplaceOutsideQuotes(sql, "BIGINT IDENTITY", "INTEGER");
@@ -131,50 +122,24 @@ StoreOracle::StoreOracle(SqlOdbcOra* connected) : StoreOracle(connected, nullptr
 
 StoreOracle::StoreOracle(SqlOdbcOra* stmt, const char* connection, bool open) : StoreSQL(stmt), pDb(stmt) {
   if (open && !pDb->OpenDB(connection)) return;
-  if (!CheckSchema()) return;
-  // Locks left by an earlier connection of this session.
-  if (pDb->Execute("UPDATE vyrt_workspaces SET lock_id = NULL WHERE lock_id = dbms_session.unique_session_id"))
-    pDb->Commit();
+  if (CheckSchema()) ReleaseSessionLocks("dbms_session.unique_session_id");
 }
 
 StoreOracle::~StoreOracle() { pDb->CloseDB(); }
 
+// On a statement of its own; a lock of a live session is refused.
 bool StoreOracle::LockWksp(int64_t wkspId, int*) {
-  if (Operation::GetCurr()) return false;
   SqlOdbc* stmt = pDb->NewStmt();
-  if (!stmt) return false;
-  {
-    // The holder frees the statement of its own, which deletes itself.
-    DSqlStmtHldr hldr(stmt);
-    DString lockId;
-    hldr.Prepare("SELECT lock_id FROM vyrt_workspaces WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute() || !hldr.FetchRow()) return false;
-    hldr.NextStr(&lockId);
-    if (!lockId.IsEmpty()) {
-      int alive = 1;
-      hldr.Prepare("BEGIN ? := CASE WHEN dbms_session.is_session_alive(?) THEN 1 ELSE 0 END; END;", false);
-      stmt->BindParamI32Out(1, &alive);
-      stmt->BindParamStr(2, lockId, 0);
-      if (!hldr.Execute() || alive != 0) return false;
-    }
-    hldr.Prepare("UPDATE vyrt_workspaces SET lock_id = dbms_session.unique_session_id WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute()) return false;
-  }
-  return pDb->Commit();
+  return LockWkspForSession(stmt, wkspId, "dbms_session.unique_session_id",
+                            [stmt](DSqlStmtHldr& hldr, const DString& lockId) {
+                              int alive = 1;
+                              hldr.Prepare("BEGIN ? := CASE WHEN dbms_session.is_session_alive(?) THEN 1 ELSE 0 END; "
+                                           "END;",
+                                           false);
+                              stmt->BindParamI32Out(1, &alive);
+                              stmt->BindParamStr(2, lockId, 0);
+                              return !hldr.Execute() || alive != 0;
+                            });
 }
 
-bool StoreOracle::UnlockWksp(int64_t wkspId) {
-  if (Operation::GetCurr()) return false;
-  {
-    DSqlStmtHldr hldr(pDb.get());
-    hldr.Prepare("SELECT id FROM vyrt_workspaces WHERE id = ? AND lock_id = dbms_session.unique_session_id", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute() || !hldr.FetchRow()) return false;
-    hldr.Prepare("UPDATE vyrt_workspaces SET lock_id = NULL WHERE id = ?", false);
-    hldr.BindId(&wkspId);
-    if (!hldr.Execute()) return false;
-  }
-  return pDb->Commit();
-}
+bool StoreOracle::UnlockWksp(int64_t wkspId) { return UnlockWkspOfSession(wkspId, "dbms_session.unique_session_id"); }

@@ -33,6 +33,13 @@ void AddText(InfoTree& tree, const char* type, const DString& text) {
   SetInfoTreeNode(&tree, new InfoNode(type, text.GetStr()));
 }
 
+// A query of the object type with one key filter.
+Query KeyQuery(int objType, const char* attr, int64_t id) {
+  Query query(objType);
+  query.AddFilter(Query::Attr(attr), Query::eCmpEq, Query::Value(static_cast<long long>(id)));
+  return query;
+}
+
 DString StoreError(Store* store) {
   DString error;
   store->GetErrorMsg(&error, false);
@@ -98,9 +105,7 @@ bool RulesetStore::LoadFromStore(bool withContent) {
     sState = NodeText(info, "status_label");
     sComments = NodeText(info, "comments");
     sFileTime = NodeText(info, "file_modify_time");
-    Query query(Query::eObjRlstVerTbl);
-    query.AddFilter(Query::Attr("ruleset_ver_id"), Query::eCmpEq, Query::Value(static_cast<long long>(iVerID)));
-    QueryExecItr itr(query, store);
+    QueryExecItr itr(KeyQuery(Query::eObjRlstVerTbl, "ruleset_ver_id", iVerID), store);
     itr.AddQCol("ruleset_id", QueryResult::eColKey);
     itr.AddQCol("version", QueryResult::eColI32);
     itr.AddQCol("filepath", QueryResult::eColStr);
@@ -119,9 +124,7 @@ bool RulesetStore::LoadFromStore(bool withContent) {
   bool result = store->LoadRulesetInfoTree(iObjID, &info);
   sDescr = NodeText(info, "description");
   sKeywords = NodeText(info, "keywords");
-  Query query(Query::eObjRlst);
-  query.AddFilter(Query::Attr("ruleset_id"), Query::eCmpEq, Query::Value(static_cast<long long>(iObjID)));
-  QueryExecItr itr(query, store);
+  QueryExecItr itr(KeyQuery(Query::eObjRlst, "ruleset_id", iObjID), store);
   itr.AddQCol("name", QueryResult::eColStr);
   itr.Frst();
   if (itr.Cont()) {
@@ -277,9 +280,7 @@ bool RulesetStore::FindInDBByFilePath(const char* path) {
 bool RulesetStore::GetMostRecentRulesetVersionId(int64_t rlstId, int64_t& verId) {
   Store* store = GetStore();
   if (!store) return false;
-  Query query(Query::eObjRlstVerTbl);
-  query.AddFilter(Query::Attr("ruleset_id"), Query::eCmpEq, Query::Value(static_cast<long long>(rlstId)));
-  QueryExecItr itr(query, store);
+  QueryExecItr itr(KeyQuery(Query::eObjRlstVerTbl, "ruleset_id", rlstId), store);
   itr.AddQCol(Query::eStatMax, "ruleset_ver_id", QueryResult::eColI64);
   itr.Frst();
   verId = itr.Cont() ? itr.NextI64() : 0;
@@ -289,9 +290,7 @@ bool RulesetStore::GetMostRecentRulesetVersionId(int64_t rlstId, int64_t& verId)
 bool RulesetStore::GetRlstIdFromVerId(int64_t verId, int64_t& rlstId) {
   Store* store = GetStore();
   if (!store) return false;
-  Query query(Query::eObjRlstVerTbl);
-  query.AddFilter(Query::Attr("ruleset_ver_id"), Query::eCmpEq, Query::Value(static_cast<long long>(verId)));
-  QueryExecItr itr(query, store);
+  QueryExecItr itr(KeyQuery(Query::eObjRlstVerTbl, "ruleset_ver_id", verId), store);
   itr.AddQCol("ruleset_id", QueryResult::eColKey);
   itr.Frst();
   if (!itr.Cont()) return false;

@@ -185,6 +185,7 @@ public:
   // ---- layers
   // Reads the geo columns from lower_left_x to projection_str into the geo information.
   static void ReadGeoCols(DSqlStmtHldr& hldr, GeoInfo& geo);
+  bool ReadSceneRows(DSqlStmtHldr& hldr, const DVector<Scene*>& scenes, const std::function<void(Scene*)>& readRow);
   // Writes the file and the geo information rows of the layers, in layer order.
   bool InsertLayerRefs(const Layer* const* layers, int n, int64_t* fileIds, int64_t* geoIds);
 

@@ -48,6 +48,13 @@ struct AliasRows {
   int Count() const { return static_cast<int>(ids.size()); }
 };
 
+// The next column as a text (empty for NULL).
+DString NextText(DSqlStmtHldr& hldr) {
+  DString text;
+  hldr.NextStr(&text);
+  return text;
+}
+
 bool InsertAliasRows(ISqlStmt* stmt, AliasRows& rows) {
   if (rows.Count() == 0) return true;
   DSqlStmtHldr hldr(stmt);
@@ -79,12 +86,23 @@ void StoreSQL::ReadGeoCols(DSqlStmtHldr& hldr, GeoInfo& geo) {
   geo.SetFrameCount(hldr.NextI32(1));
   geo.SetGeoSrc(hldr.NextI32());
   geo.SetCSType(static_cast<DUnitInfo::ECSType>(hldr.NextI32()));
-  DString text;
-  hldr.NextStr(&text);
-  geo.SetCSName(text);
-  text = "";
-  hldr.NextStr(&text);
-  geo.SetPrjStr(text);
+  geo.SetCSName(NextText(hldr));
+  geo.SetPrjStr(NextText(hldr));
+}
+
+// Runs the prepared statement once per scene with its import specification
+// and hands each row to readRow; a failed statement fails the load.
+bool StoreSQL::ReadSceneRows(DSqlStmtHldr& hldr, const DVector<Scene*>& scenes,
+                             const std::function<void(Scene*)>& readRow) {
+  for (Scene* scene : scenes) {
+    if (!scene) continue;
+    int64_t specId = scene->GetImpSpecID();
+    hldr.SetParam(0);
+    hldr.BindId(&specId);
+    if (!hldr.Execute()) return false;
+    while (hldr.FetchRow()) readRow(scene);
+  }
+  return true;
 }
 
 // Files and geo information of the layers, in layer order.
@@ -161,35 +179,21 @@ bool StoreSQL::LoadImgLayers(const DVector<Scene*>* scenes) {
                    " FROM vyrt_img_layers l, vyrt_extrn_files f, vyrt_geoinfos g WHERE f.id = l.file_id AND g.id = "
                    "l.geo_info_id AND l.import_spec_id = ? ORDER BY l.id",
                false);
-  for (Scene* scene : *scenes) {
-    if (!scene) continue;
-    int64_t specId = scene->GetImpSpecID();
-    hldr.SetParam(0);
-    hldr.BindId(&specId);
-    if (!hldr.Execute()) return false;
-    while (hldr.FetchRow()) {
-      auto* layer = static_cast<ImgLayer*>(scene->AddChld(new ImgLayer("", nullptr)));
-      DString text;
-      hldr.NextStr(&text);
-      layer->SetFilePathDirect(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetName(text);
-      text = "";
-      hldr.NextStr(&text);
-      layer->SetDrvrID(text);
-      layer->SetChnlIndx(hldr.NextI32());
-      layer->SetPXLDataType(hldr.NextI32());
-      NoDataInfo noData(hldr.NextDbl());
-      noData.SetApplyType(static_cast<NoDataInfo::EApplyType>(hldr.NextI32()));
-      layer->SetNoDataInfo(noData);
-      layer->SetScanMagn(hldr.NextDbl());
-      ReadGeoCols(hldr, layer->ChngGeoInfo());
-      layer->SetFitted(hldr.NextI32() > 0);
-      layer->UpdateDrvrID();
-    }
-  }
-  return true;
+  return ReadSceneRows(hldr, *scenes, [&](Scene* scene) {
+    auto* layer = static_cast<ImgLayer*>(scene->AddChld(new ImgLayer("", nullptr)));
+    layer->SetFilePathDirect(NextText(hldr));
+    layer->SetName(NextText(hldr));
+    layer->SetDrvrID(NextText(hldr));
+    layer->SetChnlIndx(hldr.NextI32());
+    layer->SetPXLDataType(hldr.NextI32());
+    NoDataInfo noData(hldr.NextDbl());
+    noData.SetApplyType(static_cast<NoDataInfo::EApplyType>(hldr.NextI32()));
+    layer->SetNoDataInfo(noData);
+    layer->SetScanMagn(hldr.NextDbl());
+    ReadGeoCols(hldr, layer->ChngGeoInfo());
+    layer->SetFitted(hldr.NextI32() > 0);
+    layer->UpdateDrvrID();
+  });
 }
 
 bool StoreSQL::InsertThmLayers(const DVector<ThmLayer*>* layers) {
@@ -281,46 +285,28 @@ bool StoreSQL::LoadThmLayers(const DVector<Scene*>* scenes) {
                      "l.file_id AND f2.id = l.attr_file_id AND g.id = l.geo_info_id AND l.import_spec_id = ? ORDER BY "
                      "l.id",
                  false);
-    for (Scene* scene : *scenes) {
-      if (!scene) continue;
-      int64_t specId = scene->GetImpSpecID();
-      hldr.SetParam(0);
-      hldr.BindId(&specId);
-      if (!hldr.Execute()) return false;
-      while (hldr.FetchRow()) {
-        auto* layer = static_cast<ThmLayer*>(scene->AddChld(new ThmLayer("", nullptr)));
-        loaded.push_back(layer);
-        layer->SetObjID(hldr.NextI64());
-        DString text;
-        hldr.NextStr(&text);
-        layer->SetName(text);
-        text = "";
-        hldr.NextStr(&text);
-        layer->SetFilePathDirect(text);
-        text = "";
-        hldr.NextStr(&text);
-        layer->SetDrvrID(text);
-        layer->SetChnlIndx(hldr.NextI32());
-        text = "";
-        hldr.NextStr(&text);
-        layer->SetAttrFilePathDirect(text);
-        text = "";
-        hldr.NextStr(&text);
-        layer->SetAttrDrvrID(text);
-        text = "";
-        hldr.NextStr(&text);
-        layer->SetIdColLabel(text);
-        layer->SetGeomType(static_cast<ThmLayer::EGeomType>(hldr.NextI32()));
-        layer->SetLineWidth(hldr.NextI32());
-        layer->SetPointSize(hldr.NextI32());
-        layer->SetDiagNghbEnbl(hldr.NextI32() > 0);
-        NoDataInfo noData(hldr.NextDbl());
-        noData.SetApplyType(static_cast<NoDataInfo::EApplyType>(hldr.NextI32()));
-        layer->SetNoDataInfo(noData);
-        ReadGeoCols(hldr, layer->ChngGeoInfo());
-        layer->SetFitted(hldr.NextI32() > 0);
-      }
-    }
+    bool ok = ReadSceneRows(hldr, *scenes, [&](Scene* scene) {
+      auto* layer = static_cast<ThmLayer*>(scene->AddChld(new ThmLayer("", nullptr)));
+      loaded.push_back(layer);
+      layer->SetObjID(hldr.NextI64());
+      layer->SetName(NextText(hldr));
+      layer->SetFilePathDirect(NextText(hldr));
+      layer->SetDrvrID(NextText(hldr));
+      layer->SetChnlIndx(hldr.NextI32());
+      layer->SetAttrFilePathDirect(NextText(hldr));
+      layer->SetAttrDrvrID(NextText(hldr));
+      layer->SetIdColLabel(NextText(hldr));
+      layer->SetGeomType(static_cast<ThmLayer::EGeomType>(hldr.NextI32()));
+      layer->SetLineWidth(hldr.NextI32());
+      layer->SetPointSize(hldr.NextI32());
+      layer->SetDiagNghbEnbl(hldr.NextI32() > 0);
+      NoDataInfo noData(hldr.NextDbl());
+      noData.SetApplyType(static_cast<NoDataInfo::EApplyType>(hldr.NextI32()));
+      layer->SetNoDataInfo(noData);
+      ReadGeoCols(hldr, layer->ChngGeoInfo());
+      layer->SetFitted(hldr.NextI32() > 0);
+    });
+    if (!ok) return false;
   }
   DSqlStmtHldr hldr(pStmt);
   hldr.Prepare("SELECT attr, alias FROM vyrt_attr_aliases WHERE thm_layer_id = ?", false);
@@ -418,25 +404,17 @@ bool StoreSQL::LoadMetaDatas(const DVector<Scene*>* scenes) {
   hldr.Prepare("SELECT l.id, alias, driver_id, filepath FROM vyrt_md_layers l, vyrt_extrn_files f WHERE f.id = "
                "l.file_id AND l.import_spec_id = ? ORDER BY l.id",
                false);
-  for (Scene* scene : *scenes) {
-    if (!scene) continue;
-    int64_t specId = scene->GetImpSpecID();
-    hldr.SetParam(0);
-    hldr.BindId(&specId);
-    if (!hldr.Execute()) return false;
-    while (hldr.FetchRow()) {
-      auto* meta = static_cast<MetaData*>(scene->AddChld(new MetaData(nullptr)));
-      meta->SetObjID(hldr.NextI64());
-      DString alias, driver, path;
-      hldr.NextStr(&alias);
-      meta->SetName(alias);
-      hldr.NextStr(&driver);
-      hldr.NextStr(&path);
-      meta->SetMetaDataPath(DDataPath(path, driver));
-      if (meta->GetMetaDataCnvrt().IsEmpty()) meta->SetMetaDataCnvrt(MetaData::strNeedLoadFromDB);
-    }
-  }
-  return true;
+  return ReadSceneRows(hldr, *scenes, [&](Scene* scene) {
+    auto* meta = static_cast<MetaData*>(scene->AddChld(new MetaData(nullptr)));
+    meta->SetObjID(hldr.NextI64());
+    DString alias, driver, path;
+    hldr.NextStr(&alias);
+    meta->SetName(alias);
+    hldr.NextStr(&driver);
+    hldr.NextStr(&path);
+    meta->SetMetaDataPath(DDataPath(path, driver));
+    if (meta->GetMetaDataCnvrt().IsEmpty()) meta->SetMetaDataCnvrt(MetaData::strNeedLoadFromDB);
+  });
 }
 
 bool StoreSQL::LoadMetaDataCnvrt(MetaData* meta) {

@@ -548,12 +548,12 @@ const char* SqlOdbc::GetStr(int col, DString* out) {
 }
 
 const char* SqlOdbc::ReadText(unsigned short column, DString* out, bool* isNull) {
-  // Read in pieces: drivers need not tell the length of a converted value.
+  // Read in chunks: drivers need not tell the length of a converted value.
   std::string text;
-  char piece[1024];
+  char chunk[1024];
   for (bool first = true;; first = false) {
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, piece, sizeof(piece), &ind);
+    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, chunk, sizeof(chunk), &ind);
     if (rc == SQL_NO_DATA) {
       if (first) return ""; // read before: nothing to give
       break;
@@ -567,10 +567,10 @@ const char* SqlOdbc::ReadText(unsigned short column, DString* out, bool* isNull)
       *isNull = true;
       return "";
     }
-    size_t got = (ind == SQL_NO_TOTAL || ind < 0 || static_cast<size_t>(ind) >= sizeof(piece)) ? sizeof(piece) - 1
+    size_t got = (ind == SQL_NO_TOTAL || ind < 0 || static_cast<size_t>(ind) >= sizeof(chunk)) ? sizeof(chunk) - 1
                                                                                                   : static_cast<size_t>(ind);
-    text.append(piece, got);
-    if (rc == SQL_SUCCESS) break; // the last piece
+    text.append(chunk, got);
+    if (rc == SQL_SUCCESS) break; // the last chunk
   }
   out->SetString(text.data(), static_cast<int>(text.size()));
   return out->GetStr();

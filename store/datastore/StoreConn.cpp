@@ -158,18 +158,18 @@ namespace {
 
 // Reads one attribute of a connection text from p: the key (blanks around it
 // dropped) and the value, braced or up to the next ";"; p ends after the ";".
-// False for a piece without "=" or an unclosed brace.
-bool NextConnAttr(const char*& p, DString& key, DString& value, DString& piece) {
+// False for an attribute without "=" or an unclosed brace.
+bool NextConnAttr(const char*& p, DString& key, DString& value, DString& attr) {
   const char* start = p;
   const char* eq = p;
   while (*eq && *eq != '=' && *eq != ';') ++eq;
   key.SetString(start, static_cast<int>(eq - start));
   key.Trim();
   if (*eq != '=') {
-    piece = key;
+    attr = key;
     p = *eq ? eq + 1 : eq;
     value = "";
-    return key.IsEmpty(); // an empty piece is passed over
+    return key.IsEmpty(); // an empty attribute is passed over
   }
   const char* v = eq + 1;
   value = "";
@@ -177,7 +177,7 @@ bool NextConnAttr(const char*& p, DString& key, DString& value, DString& piece) 
     const char* q = v + 1;
     for (;;) {
       if (!*q) {
-        piece = key;
+        attr = key;
         p = q;
         return false;
       }
@@ -192,7 +192,7 @@ bool NextConnAttr(const char*& p, DString& key, DString& value, DString& piece) 
     q++;
     while (*q == ' ') ++q;
     if (*q && *q != ';') {
-      piece = key;
+      attr = key;
       p = q + std::strlen(q);
       return false;
     }
@@ -221,11 +221,11 @@ bool StoreConn::MakeConnText(const char* kind, const char* database, const char*
   DString attrs;
   const char* p = database ? database : "";
   while (*p) {
-    DString key, value, piece;
-    if (!NextConnAttr(p, key, value, piece)) {
+    DString key, value, attr;
+    if (!NextConnAttr(p, key, value, attr)) {
       error = DString::Printf("The storage's database text holds \"%s\", which is not an attribute of the form "
                               "KEY=value.",
-                              piece.GetStr());
+                              attr.GetStr());
       return false;
     }
     if (key.IsEmpty() && value.IsEmpty()) continue;

@@ -1,6 +1,8 @@
 // ISqlStmt: default operations and statement-building helpers.
 #include "found/sql/ISqlStmt.h"
 
+#include "found/misc/DRegEx.h"
+
 #include <cstring>
 
 bool ISqlStmt::PrepareSeq(const char*, const char*, int64_t*, int) { return false; }
@@ -70,60 +72,79 @@ DString ISqlStmt::EscapeLike(const DString& text) {
   return out;
 }
 
-int ISqlStmt::ReplaceOutsideQuotes(DString& sql, const char* from, const char* to) {
-  if (!from || !*from) return 0;
-  if (!to) to = "";
+namespace {
+
+// Rebuilds the text with every run outside quoted literals, quoted identifiers
+// and comments passed through edit; gives the sum of edit's counts.
+template <class Edit>
+int EditOutsideQuotes(DString& sql, Edit edit) {
   const char* p = sql.GetStr();
-  size_t fromLen = std::strlen(from);
   DString out;
   int count = 0;
-  char quote = 0;
   const char* runStart = p;
-  auto flush = [&](const char* end) {
-    if (end > runStart) {
-      DString part;
-      part.SetString(runStart, static_cast<int>(end - runStart));
-      out += part;
-    }
+  auto copy = [&](const char* from, const char* end) {
+    DString part;
+    if (end > from) part.SetString(from, static_cast<int>(end - from));
+    return part;
+  };
+  auto flushOutside = [&](const char* end) {
+    DString part = copy(runStart, end);
+    if (!part.IsEmpty()) count += edit(part);
+    out += part;
   };
   while (*p) {
-    if (quote) {
-      if (*p == quote) {
-        if (p[1] == quote) {
-          p += 2; // doubled quote stays inside
-          continue;
+    const char* skipEnd = nullptr;
+    if (*p == '\'' || *p == '"') {
+      char quote = *p;
+      const char* q = p + 1;
+      while (*q) {
+        if (*q == quote) {
+          if (q[1] == quote) {
+            q += 2; // doubled quote stays inside
+            continue;
+          }
+          ++q;
+          break;
         }
-        quote = 0;
+        ++q;
       }
+      skipEnd = q;
+    } else if (p[0] == '-' && p[1] == '-') {
+      // Comments are passed over whole: a quote in them opens no literal.
+      const char* q = p;
+      while (*q && *q != '\n') ++q;
+      skipEnd = q;
+    } else if (p[0] == '/' && p[1] == '*') {
+      const char* end = std::strstr(p + 2, "*/");
+      skipEnd = end ? end + 2 : p + std::strlen(p);
+    }
+    if (!skipEnd) {
       ++p;
       continue;
     }
-    if (*p == '\'' || *p == '"') {
-      quote = *p++;
-      continue;
-    }
-    // Comments are passed over whole: a quote in them opens no literal.
-    if (p[0] == '-' && p[1] == '-') {
-      while (*p && *p != '\n') ++p;
-      continue;
-    }
-    if (p[0] == '/' && p[1] == '*') {
-      const char* end = std::strstr(p + 2, "*/");
-      p = end ? end + 2 : p + std::strlen(p);
-      continue;
-    }
-    if (std::strncmp(p, from, fromLen) == 0) {
-      flush(p);
-      out += to;
-      p += fromLen;
-      runStart = p;
-      ++count;
-      continue;
-    }
-    ++p;
+    flushOutside(p);
+    out += copy(p, skipEnd);
+    p = runStart = skipEnd;
   }
-  if (count == 0) return 0;
-  flush(p);
-  sql = out;
+  flushOutside(p);
+  if (count > 0) sql = out;
   return count;
+}
+
+} // namespace
+
+int ISqlStmt::ReplaceOutsideQuotes(DString& sql, const char* from, const char* to) {
+  if (!from || !*from) return 0;
+  if (!to) to = "";
+  return EditOutsideQuotes(sql, [&](DString& run) { return run.Replace(from, to); });
+}
+
+int ISqlStmt::ReplaceRegexOutsideQuotes(DString& sql, const char* pattern, const char* format) {
+  if (!pattern || !*pattern) return 0;
+  DRegEx re(pattern);
+  return EditOutsideQuotes(sql, [&](DString& run) {
+    DString before(run);
+    re.Replace(run, DString(format ? format : ""));
+    return run == before ? 0 : 1;
+  });
 }

@@ -80,4 +80,7 @@ public:
   // Replaces every occurrence of from by to, case-sensitive, left to right,
   // but only outside quoted literals ('...') and quoted identifiers ("...").
   static int ReplaceOutsideQuotes(DString& sql, const char* from, const char* to);
+  // The same for every match of a regular expression (case ignored; format as
+  // for DRegEx::Replace); gives the number of runs that changed.
+  static int ReplaceRegexOutsideQuotes(DString& sql, const char* pattern, const char* format);
 };

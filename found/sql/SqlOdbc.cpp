@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 static_assert(std::is_same_v<SQLLEN, long>, "indicator arrays are declared as long");
@@ -39,7 +40,6 @@ SqlOdbc::SqlOdbc(const SqlOdbc* parent)
       bDebug(false),
       hStmt(nullptr),
       iRowsFetched(0) {
-  std::memset(acBuffer, 0, sizeof(acBuffer));
   std::memset(acColName, 0, sizeof(acColName));
 }
 
@@ -102,15 +102,7 @@ bool SqlOdbc::OpenDB(const char* connection) {
   return true;
 }
 
-SqlOdbc* SqlOdbc::NewStmt() {
-  SqlOdbc* stmt = new SqlOdbc(this);
-  if (!stmt->OpenDB(nullptr)) {
-    AppendError(stmt->GetErrorMsg(true).GetStr());
-    delete stmt;
-    return nullptr;
-  }
-  return stmt;
-}
+SqlOdbc* SqlOdbc::NewStmt() { return MakeStmt<SqlOdbc>(); }
 
 void SqlOdbc::CloseDB() {
   if (hStmt) {
@@ -246,7 +238,9 @@ bool SqlOdbc::Execute(const char* sql) {
     SetError(rc);
     return false;
   }
-  bUsed = true;
+  // Only a result to fetch keeps the statement in use (as on SQLite).
+  SQLSMALLINT cols = 0;
+  bUsed = Ok(SQLNumResultCols(Stmt(hStmt), &cols)) && cols > 0;
   return true;
 }
 
@@ -314,6 +308,7 @@ long SqlOdbc::GetChangeCount() {
 }
 
 void SqlOdbc::SetParamSize(int rows) {
+  if (rows < 1) rows = 1;
   if (rows == iParamRows) return;
   iParamRows = rows;
   SQLRETURN rc = SQLSetStmtAttr(Stmt(hStmt), SQL_ATTR_PARAMSET_SIZE,
@@ -322,6 +317,8 @@ void SqlOdbc::SetParamSize(int rows) {
 }
 
 void SqlOdbc::SetFetchSize(int rows) {
+  // 0 asks for single rows, as it does of SQLite.
+  if (rows < 1) rows = 1;
   if (rows == iFetchRows) return;
   iFetchRows = rows;
   SQLRETURN rc = SQLSetStmtAttr(Stmt(hStmt), SQL_ATTR_ROW_ARRAY_SIZE,
@@ -391,6 +388,22 @@ void SqlOdbc::BindParamStr(int param, const char* value, int len) {
 }
 
 void SqlOdbc::BindParamSeq(int param) { BindParamI64(param, pSeqCur); }
+
+bool SqlOdbc::PrepareWithKeys(const char* keyQuery, const char* sql, int64_t* ids, int n) {
+  if (!ids || n < 1) return Prepare(sql);
+  if (!Execute(keyQuery)) return false;
+  SetFetchSize(n);
+  BindColI64(0, ids);
+  int got = FetchData();
+  if (got < n) {
+    if (!IsError()) SetErrorMsg("ODBC: %d keys wanted, %d came from\n%s\n", n, got < 0 ? 0 : got, keyQuery);
+    return false;
+  }
+  if (!Prepare(sql)) return false;
+  pSeqBeg = pSeqCur = ids;
+  pSeqEnd = ids + n;
+  return true;
+}
 
 int64_t SqlOdbc::GetLastSeqVal() {
   if (!pSeqCur || pSeqCur <= pSeqBeg) return 0;
@@ -522,39 +535,44 @@ int64_t SqlOdbc::GetI64(int col, int64_t dflt) {
 const char* SqlOdbc::GetStr(int col, DString* out) {
   SQLUSMALLINT column = static_cast<SQLUSMALLINT>(col + 1);
   if (!out) {
-    acBuffer[0] = 0;
+    // Each column keeps its own text until the next fetch, as on SQLite.
+    if (col < 0) return nullptr;
+    Grow(vCellTexts, col);
+    DString& cell = vCellTexts[static_cast<size_t>(col)];
+    bool isNull = false;
+    ReadText(column, &cell, &isNull);
+    return isNull ? nullptr : cell.GetStr();
+  }
+  bool isNull = false;
+  return ReadText(column, out, &isNull);
+}
+
+const char* SqlOdbc::ReadText(unsigned short column, DString* out, bool* isNull) {
+  // Read in chunks: drivers need not tell the length of a converted value.
+  std::string text;
+  char chunk[1024];
+  for (bool first = true;; first = false) {
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, acBuffer, sizeof(acBuffer), &ind);
+    SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, chunk, sizeof(chunk), &ind);
+    if (rc == SQL_NO_DATA) {
+      if (first) return ""; // read before: nothing to give
+      break;
+    }
     if (!Ok(rc)) {
       SetError(rc);
-      acBuffer[0] = 0;
-    } else if (ind == SQL_NULL_DATA || rc == SQL_NO_DATA) {
-      acBuffer[0] = 0;
+      return "";
     }
-    acBuffer[sizeof(acBuffer) - 1] = 0;
-    return acBuffer;
+    // NULL leaves the caller's text as it was, an empty text empties it (as on SQLite).
+    if (ind == SQL_NULL_DATA) {
+      *isNull = true;
+      return "";
+    }
+    size_t got = (ind == SQL_NO_TOTAL || ind < 0 || static_cast<size_t>(ind) >= sizeof(chunk)) ? sizeof(chunk) - 1
+                                                                                                  : static_cast<size_t>(ind);
+    text.append(chunk, got);
+    if (rc == SQL_SUCCESS) break; // the last chunk
   }
-  char probe[1] = {0};
-  SQLLEN length = 0;
-  SQLRETURN rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, probe, 0, &length);
-  if (!Ok(rc)) {
-    SetError(rc);
-    return "";
-  }
-  if (rc == SQL_NO_DATA || length <= 0) return "";
-  if (length > 0x7FFFFFF0L) length = 0x7FFFFFF0L;
-  int n = static_cast<int>(length);
-  out->SetBufferSize(n);
-  char* buf = out->GetBuffer();
-  SQLLEN got = 0;
-  rc = SQLGetData(Stmt(hStmt), column, SQL_C_CHAR, buf, static_cast<SQLLEN>(n) + 1, &got);
-  if (!Ok(rc) || rc == SQL_NO_DATA) {
-    if (!Ok(rc)) SetError(rc);
-    buf[0] = 0;
-    return out->GetStr();
-  }
-  int cut = got < 0 ? 0 : (got < n ? static_cast<int>(got) : n);
-  buf[cut] = 0;
+  out->SetString(text.data(), static_cast<int>(text.size()));
   return out->GetStr();
 }
 

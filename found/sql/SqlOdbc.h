@@ -65,6 +65,21 @@ protected:
   static bool Ok(int code) { return code == 0 || code == 1 || code == 100; }
   void* GetStmtHandle() const { return hStmt; }
   bool BindParamI64As(int param, int64_t* value, int sqlType);
+  // A new statement object of class T on this connection; null (with the
+  // error handed to this object) when no statement handle can be had.
+  template <class T>
+  T* MakeStmt() {
+    T* stmt = new T(this);
+    if (!stmt->OpenDB(nullptr)) {
+      AppendError(stmt->GetErrorMsg(true).GetStr());
+      delete stmt;
+      return nullptr;
+    }
+    return stmt;
+  }
+  // Fetches n keys with the key query into ids, then prepares sql with the
+  // sequence cursor at ids; false when fewer than n keys come.
+  bool PrepareWithKeys(const char* keyQuery, const char* sql, int64_t* ids, int n);
   // The caller's id array of PrepareSeq: start, cursor and end.
   int64_t* pSeqBeg;
   int64_t* pSeqCur;
@@ -87,6 +102,9 @@ private:
   };
 
   bool Finalize();
+  // The whole text of a column of the current row into out; NULL sets isNull
+  // and leaves out as it was.
+  const char* ReadText(unsigned short column, DString* out, bool* isNull);
   bool BindCol(int col, int cType, void* buf, long len);
   bool DoBindCol(int col, ColBind& bind);
 
@@ -97,7 +115,8 @@ private:
   DMutex mMutex;
   int iLocks;
   DString sSQL;
-  char acBuffer[4010];
+  // Texts of GetStr without a target, one per column.
+  std::vector<DString> vCellTexts;
   char acColName[300];
   bool bDebug;
   void* hStmt;

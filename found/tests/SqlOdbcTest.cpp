@@ -144,8 +144,12 @@ TEST(SqlOdbc, ParametersAndValuesRoundTrip) {
 
   SqlOdbc* q = conn.NewStmt();
   q->Init();
-  ASSERT_TRUE(q->Execute("SELECT NULL, 'long text', 12345678901"));
+  ASSERT_TRUE(q->Execute("SELECT NULL, 'long text', 12345678901, ''"));
   ASSERT_EQ(q->FetchData(), 1);
+  EXPECT_EQ(q->GetStr(0, nullptr), nullptr) << "NULL is no text, as on SQLite";
+  text = "old";
+  EXPECT_STREQ(q->GetStr(3, &text), "");
+  EXPECT_STREQ(text.GetStr(), "") << "an empty text empties the target";
   EXPECT_EQ(q->GetI32(0, 7), 7);
   EXPECT_EQ(q->GetDbl(0, 1.5), 1.5);
   EXPECT_EQ(q->GetI64(0, 9), 9);
@@ -214,6 +218,8 @@ TEST(SqlOdbc, InitOnAUsedStatementIsReported) {
   ASSERT_TRUE(conn.OpenDB(fx.connection.c_str()));
   SqlOdbc* st = conn.NewStmt();
   st->Init();
+  ASSERT_TRUE(st->Execute("UPDATE t SET v = 1"));
+  EXPECT_FALSE(st->IsUsed()) << "no result to fetch";
   ASSERT_TRUE(st->Execute("SELECT 1"));
   EXPECT_TRUE(st->IsUsed());
   st->Init();

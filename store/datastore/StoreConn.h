@@ -27,6 +27,10 @@ public:
   // a data-management connection: the storage name is the file name and the
   // output root "<file without extension>_data" is made and saved.
   bool ConnectStoreSQLite(const char* path, DString& error, bool dm);
+  // Logs the user in at the authentication service at url and opens the server
+  // store that the service names for the storage (MySQL, IBM DB2 or Oracle).
+  bool ConnectStoreDM(const char* storage, const char* user, const char* password, const char* url,
+                      DString& error);
   void Disconnect(bool discardError);
   bool ValidateStore(DString* error, bool* lost);
   bool CommitStore();
@@ -43,6 +47,17 @@ public:
   // The names of the storages the authentication service at url lists for the
   // user (appended); the connection does not change.
   bool GetStoreList(const char* user, const char* url, DVectorSafe<DString>& names, DString& error);
+
+  // The ODBC connection text of a server store up to "PWD=" (the password
+  // follows it), from the storage description of the login and the data
+  // source name; false with the reason when the description would add or
+  // change a connection attribute beyond the allowed ones.
+  static bool MakeConnText(const char* kind, const char* database, const char* dbUser, const char* dsn,
+                           DString& text, DString& error);
+  // A connection attribute's value as it has to be written so that it stays
+  // one value: in braces, "}" doubled, when it holds ";", "{" or "}" or starts
+  // or ends with a blank.
+  static DString QuoteConnValue(const char* value);
 
   const char* GetOutRootDir();
   void SetOutRootDir(const char* folder);

@@ -1,5 +1,6 @@
-// StoreSQL: construction, the operations that forward to the statement object,
-// user settings and workspace rows, and the operations that come later.
+// StoreSQL: construction, the workspace locks of the servers that name the
+// holding session, the operations that forward to the statement object, user
+// settings and workspace rows, and the operations that come later.
 #include "store/datastore/StoreSQL.h"
 
 #include "store/datastore/DSqlStmtHldr.h"
@@ -15,6 +16,46 @@ StoreSQL::~StoreSQL() { mRelations.RmvAll(); }
 bool StoreSQL::Unavailable(const char* operation) {
   pStmt->SetErrorMsg("%s is not available", operation);
   return false;
+}
+
+// ---------------------------------------------------------------- server workspace locks
+
+bool StoreSQL::LockWkspForSession(ISqlStmt* stmt, int64_t wkspId, const char* holder,
+                                  const std::function<bool(DSqlStmtHldr&, const DString&)>& held) {
+  if (!stmt) return false;
+  {
+    DSqlStmtHldr hldr(stmt);
+    if (Operation::GetCurr()) return false;
+    DString lockId;
+    hldr.Prepare("SELECT lock_id FROM vyrt_workspaces WHERE id = ?", false);
+    hldr.BindId(&wkspId);
+    if (!hldr.Execute() || !hldr.FetchRow()) return false;
+    hldr.NextStr(&lockId);
+    if (!lockId.IsEmpty() && held(hldr, lockId)) return false;
+    hldr.Prepare(DString::Printf("UPDATE vyrt_workspaces SET lock_id = %s WHERE id = ?", holder), false);
+    hldr.BindId(&wkspId);
+    if (!hldr.Execute()) return false;
+  }
+  return pStmt->Commit();
+}
+
+bool StoreSQL::UnlockWkspOfSession(int64_t wkspId, const char* holder) {
+  if (Operation::GetCurr()) return false;
+  {
+    DSqlStmtHldr hldr(pStmt);
+    hldr.Prepare(DString::Printf("SELECT id FROM vyrt_workspaces WHERE id = ? AND lock_id = %s", holder), false);
+    hldr.BindId(&wkspId);
+    if (!hldr.Execute() || !hldr.FetchRow()) return false;
+    hldr.Prepare("UPDATE vyrt_workspaces SET lock_id = NULL WHERE id = ?", false);
+    hldr.BindId(&wkspId);
+    if (!hldr.Execute()) return false;
+  }
+  return pStmt->Commit();
+}
+
+void StoreSQL::ReleaseSessionLocks(const char* holder) {
+  if (pStmt->Execute(DString::Printf("UPDATE vyrt_workspaces SET lock_id = NULL WHERE lock_id = %s", holder)))
+    pStmt->Commit();
 }
 
 // ---------------------------------------------------------------- forwarding

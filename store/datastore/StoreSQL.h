@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <vector>
 
 class DSqlStmtHldr;
@@ -212,6 +213,17 @@ public:
 protected:
   // Sets "<operation> is not available" for an operation that comes later.
   bool Unavailable(const char* operation);
+
+  // Workspace locks of the servers that write the identity of the holding
+  // session (the SQL expression holder) into lock_id. On stmt (freed by the
+  // holder at the end): the lock id is read; held tells whether the session
+  // of a lock id still runs (true also when that cannot be told); then holder
+  // is written and committed.
+  bool LockWkspForSession(ISqlStmt* stmt, int64_t wkspId, const char* holder,
+                          const std::function<bool(DSqlStmtHldr&, const DString&)>& held);
+  bool UnlockWkspOfSession(int64_t wkspId, const char* holder);
+  // Frees the workspaces that an earlier connection of this session left locked.
+  void ReleaseSessionLocks(const char* holder);
 
   ISqlStmt* pStmt;
 

@@ -119,7 +119,7 @@ void StoreSQL::RenamePrjctPaths(const char* oldPath, const char* newPath) {
   DSqlStmtHldr hldr(pStmt);
   hldr.Prepare("UPDATE vyrt_projects SET full_name_path = ? || SUBSTR(full_name_path, LENGTH(?) + 1) WHERE "
                "workspace_id = ? AND (full_name_path = ? OR SUBSTR(full_name_path, 1, LENGTH(?)) = ?)",
-               false);
+               true);
   hldr.BindStr(newPath);
   hldr.BindStr(oldPath);
   hldr.BindId(&wkspId);

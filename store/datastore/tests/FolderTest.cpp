@@ -8,7 +8,7 @@
 #include "store/model/Project.h"
 #include "store/workspace/Wksp.h"
 
-#include "store/datastore/tests/StoreTestRows.h"
+#include "store/datastore/tests/StoreBackend.h"
 
 #include "found/os/DOs.h"
 #include "testsupport/TestSupport.h"
@@ -22,29 +22,14 @@ namespace {
 
 using Rows_t = std::vector<std::string>;
 
-class FolderFixture : public ::testing::Test {
+class FolderFixture : public storetest::StoreSuite {
 protected:
   void SetUp() override {
-    DString error;
-    ASSERT_TRUE(StoreConn::Instance()->ConnectStoreSQLite((dir / "F.vpj").c_str(), error, false)) << error.GetStr();
-    store = static_cast<StoreSQLite*>(StoreConn::Instance()->GetStore());
-    wksp = store->InsertWksp("W", "{w}", 0);
-    other = store->InsertWksp("O", "{o}", 0);
-    ASSERT_GT(other, wksp);
-    Wksp::Instance()->SetWkspID(wksp);
+    StoreSuite::SetUp();
+    store = db.store;
+    wksp = db.wksp;
+    other = db.other;
   }
-  void TearDown() override {
-    StoreConn::DeleteInstance();
-    Wksp::DeleteInstance();
-  }
-  Rows_t Rows(const std::string& sql) { return QueryRows(store->GetSQLite(), sql.c_str()); }
-  void Exec(const std::string& sql) { ASSERT_TRUE(store->GetStmt()->Execute(sql.c_str())) << sql << ": " << Error(); }
-  std::string Error() {
-    DString msg;
-    store->GetErrorMsg(&msg, true);
-    return msg.GetStr();
-  }
-  static std::string Id(int64_t id) { return std::to_string(id); }
   void AddPrjctRow(int64_t id, int64_t wkspId, const std::string& path) {
     Exec("INSERT INTO vyrt_projects (id, workspace_id, guid_str, sub_type, full_name_path) VALUES (" + Id(id) + "," +
          Id(wkspId) + ",'G" + Id(id) + "','ORIG','" + path + "')");
@@ -53,15 +38,14 @@ protected:
     return Rows("SELECT full_name_path FROM vyrt_projects WHERE workspace_id = " + Id(wkspId) + " ORDER BY id");
   }
 
-  vyrtest::TempDir dir;
-  StoreSQLite* store = nullptr;
+  StoreSQL* store = nullptr;
   int64_t wksp = 0;
   int64_t other = 0;
 };
 
 } // namespace
 
-TEST_F(FolderFixture, InsertedFoldersTakeTheKeysOfTheirOwnRows) {
+TEST_P(FolderFixture, InsertedFoldersTakeTheKeysOfTheirOwnRows) {
   DataTmpl well(nullptr);
   well.SetName("Well");
   Fldr top("top");
@@ -91,7 +75,7 @@ TEST_F(FolderFixture, InsertedFoldersTakeTheKeysOfTheirOwnRows) {
   EXPECT_TRUE(store->InsertFldrs(DVector<Fldr*>()));
 }
 
-TEST_F(FolderFixture, UpdatedFoldersCutNamesAndKeepRootParentsNull) {
+TEST_P(FolderFixture, UpdatedFoldersCutNamesAndKeepRootParentsNull) {
   Fldr top("top");
   auto* a = static_cast<Fldr*>(top.AddChld(new Fldr("A")));
   auto* b = static_cast<Fldr*>(a->AddChld(new Fldr("B")));
@@ -118,7 +102,7 @@ TEST_F(FolderFixture, UpdatedFoldersCutNamesAndKeepRootParentsNull) {
             (Rows_t{"A|NULL", std::string(749, 'n') + "|" + Id(a->GetObjID())}));
 }
 
-TEST_F(FolderFixture, RemovedFoldersLeaveTheWorkspaceUnderTheirOwnId) {
+TEST_P(FolderFixture, RemovedFoldersLeaveTheWorkspaceUnderTheirOwnId) {
   Exec("INSERT INTO vyrt_folders (id, workspace_id, name) VALUES (42, " + Id(wksp) + ", 'Plates'), (43, " + Id(wksp) +
        ", 'Kept')");
   DVector<int64_t> ids;
@@ -132,7 +116,7 @@ TEST_F(FolderFixture, RemovedFoldersLeaveTheWorkspaceUnderTheirOwnId) {
   Exec("INSERT INTO vyrt_folders (workspace_id, name) VALUES (" + Id(wksp) + ", 'Plates')");
 }
 
-TEST_F(FolderFixture, RenamedPathsMatchTheOldPathLiterally) {
+TEST_P(FolderFixture, RenamedPathsMatchTheOldPathLiterally) {
   struct Case {
     const char* from;
     const char* to;
@@ -162,7 +146,7 @@ TEST_F(FolderFixture, RenamedPathsMatchTheOldPathLiterally) {
   EXPECT_EQ(Paths(other), Rows_t{"P"});
 }
 
-TEST_F(FolderFixture, RenamingStoredNodesMovesStoredPaths) {
+TEST_P(FolderFixture, RenamingStoredNodesMovesStoredPaths) {
   Fldr top("top");
   auto* scans = static_cast<Fldr*>(top.AddChld(new Fldr("Scans")));
   auto* prjct = static_cast<Project*>(scans->AddChld(new Project(static_cast<const DataTmpl*>(nullptr))));
@@ -189,7 +173,16 @@ TEST_F(FolderFixture, RenamingStoredNodesMovesStoredPaths) {
   EXPECT_EQ(Paths(wksp), (Rows_t{"Slides/P2", "Slides/P2/tile", "Scansx/P1"}));
 }
 
-TEST_F(FolderFixture, ProjectLocksCarryTheOpenWorkspaceAndThisProcess) {
+TEST_P(FolderFixture, ProjectLocksCarryTheOpenWorkspaceAndThisProcess) {
+  if (!db.IsSQLite()) {
+    // Server stores keep no project locks.
+    EXPECT_TRUE(store->LockPrjct(7, "OPEN"));
+    DVector<int64_t> ids;
+    EXPECT_TRUE(store->GetLockedPrjcts(wksp, &ids, false));
+    EXPECT_EQ(ids.GetSize(), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_locks"), Rows_t{"0"});
+    return;
+  }
   Exec("DELETE FROM vyrt_locks");
   EXPECT_TRUE(store->LockPrjct(7, "OPEN")) << Error();
   EXPECT_TRUE(store->LockPrjct(8, nullptr)) << Error();
@@ -212,7 +205,7 @@ TEST_F(FolderFixture, ProjectLocksCarryTheOpenWorkspaceAndThisProcess) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_locks"), Rows_t{"2"});
 }
 
-TEST_F(FolderFixture, MetadataConversionReadOnFirstUse) {
+TEST_P(FolderFixture, MetadataConversionReadOnFirstUse) {
   Exec("INSERT INTO vyrt_import_specs (id) VALUES (1)");
   Exec("INSERT INTO vyrt_extrn_files (id, filepath) VALUES (1, '/m.txt')");
   Exec("INSERT INTO vyrt_md_layers (id, import_spec_id, alias, file_id, conversion) VALUES (5, 1, 'M', 1, "
@@ -239,3 +232,5 @@ TEST_F(FolderFixture, MetadataConversionReadOnFirstUse) {
   stored.SetMetaDataCnvrt(MetaData::strNeedLoadFromDB);
   EXPECT_EQ(stored.GetMetaDataCnvrt(), "<conv a=\"1\"/>");
 }
+
+STORE_SUITE_BACKENDS(FolderFixture);

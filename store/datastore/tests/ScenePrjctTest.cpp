@@ -1,10 +1,10 @@
 // Scenes, project versions, file lists and statistics values written to and
-// read from a real store.
+// read from a real store->
 #include "store/datastore/DSqlStmtHldr.h"
 #include "store/datastore/StoreSQLite.h"
 #include "store/model/Project.h"
 
-#include "store/datastore/tests/StoreTestRows.h"
+#include "store/datastore/tests/StoreBackend.h"
 
 #include "found/sql/SQLite.h"
 #include "testsupport/TestSupport.h"
@@ -15,19 +15,13 @@
 
 namespace {
 
-class ScenePrjctFixture : public ::testing::Test {
+class ScenePrjctFixture : public storetest::StoreSuite {
 protected:
-  ScenePrjctFixture() : store((dir / "S.vpj").c_str(), true) {}
-  std::vector<std::string> Rows(const std::string& sql) { return QueryRows(store.GetSQLite(), sql.c_str()); }
-  void Exec(const std::string& sql) {
-    ASSERT_TRUE(store.GetStmt()->Execute(sql.c_str())) << sql << ": " << Error();
+  ScenePrjctFixture() { bWorkspaces = false; }
+  void SetUp() override {
+    StoreSuite::SetUp();
+    store = db.store;
   }
-  std::string Error() {
-    DString msg;
-    store.GetErrorMsg(&msg, true);
-    return msg.GetStr();
-  }
-  static std::string Id(int64_t id) { return std::to_string(id); }
   // A stored project row in the workspace (0: none).
   int64_t AddPrjctRow(int64_t id, int64_t wkspId, const char* guid) {
     std::string wksp = wkspId ? Id(wkspId) : "NULL";
@@ -39,28 +33,27 @@ protected:
   void Save(Project& prjct) {
     DVector<Scene*> own;
     own.Add(&prjct);
-    ASSERT_TRUE(store.InsertScenes(own)) << Error();
+    ASSERT_TRUE(store->InsertScenes(own)) << Error();
     DVector<Scene*> further;
     for (int i = 1; i < prjct.GetNumScenes(); ++i) further.Add(prjct.GetScene(i));
-    ASSERT_TRUE(store.InsertScenes(further)) << Error();
+    ASSERT_TRUE(store->InsertScenes(further)) << Error();
     DVector<Project*> prjcts;
     prjcts.Add(&prjct);
-    ASSERT_TRUE(store.InsertCurrPrjctVers(prjcts)) << Error();
-    EXPECT_FALSE(store.IsError()) << Error();
+    ASSERT_TRUE(store->InsertCurrPrjctVers(prjcts)) << Error();
+    EXPECT_FALSE(store->IsError()) << Error();
   }
-  vyrtest::TempDir dir;
-  StoreSQLite store;
+  StoreSQL* store = nullptr;
 };
 
 } // namespace
 
-TEST_F(ScenePrjctFixture, SceneRowsCarryFlagsParentsAndCutNames) {
-  ASSERT_FALSE(store.IsError()) << Error();
+TEST_P(ScenePrjctFixture, SceneRowsCarryFlagsParentsAndCutNames) {
+  ASSERT_FALSE(store->IsError()) << Error();
   Project single;
   single.SetName(std::string(1200, 'n').c_str());
   DVector<Scene*> batch;
   batch.Add(&single);
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   EXPECT_EQ(Rows("SELECT multi_scn_flag, parent_id, length(name) FROM vyrt_scenes WHERE id = " +
                  Id(single.GetScnID())),
             std::vector<std::string>{"0|NULL|999"});
@@ -71,10 +64,10 @@ TEST_F(ScenePrjctFixture, SceneRowsCarryFlagsParentsAndCutNames) {
   second->SetName("M2");
   batch.RmvAll();
   batch.Add(&multi);
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   batch.RmvAll();
   batch.Add(second);
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   EXPECT_EQ(Rows("SELECT name, multi_scn_flag, parent_id FROM vyrt_scenes WHERE id IN (" + Id(multi.GetScnID()) + "," +
                  Id(second->GetScnID()) + ") ORDER BY id"),
             (std::vector<std::string>{"M|1|NULL", "M2|2|" + Id(multi.GetScnID())}));
@@ -84,12 +77,12 @@ TEST_F(ScenePrjctFixture, SceneRowsCarryFlagsParentsAndCutNames) {
   batch.RmvAll();
   batch.Add(&orphan);
   const auto before = Rows("SELECT COUNT(*) FROM vyrt_scenes");
-  EXPECT_FALSE(store.InsertScenes(batch));
+  EXPECT_FALSE(store->InsertScenes(batch));
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_scenes"), before);
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_geoinfos"), std::vector<std::string>{"3"});
 }
 
-TEST_F(ScenePrjctFixture, NewImportSpecsInSceneOrderAndScale) {
+TEST_P(ScenePrjctFixture, NewImportSpecsInSceneOrderAndScale) {
   Project prjct;
   prjct.ChngGeoInfo().SetGeoRes(0.0); // no resolution: scale 1
   Scene* kept = prjct.AddNewScene();
@@ -98,26 +91,26 @@ TEST_F(ScenePrjctFixture, NewImportSpecsInSceneOrderAndScale) {
   Scene* c = prjct.AddNewScene();
   DVector<Scene*> batch;
   for (int i = 0; i < prjct.GetNumScenes(); ++i) batch.Add(prjct.GetScene(i));
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   EXPECT_EQ(kept->GetImpSpecID(), 77);
   EXPECT_GT(prjct.GetImpSpecID(), 0);
   EXPECT_GT(b->GetImpSpecID(), prjct.GetImpSpecID());
   EXPECT_GT(c->GetImpSpecID(), b->GetImpSpecID());
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_import_specs"), std::vector<std::string>{"3"});
   EXPECT_EQ(Rows("SELECT import_spec_id, scale FROM vyrt_scenes WHERE id = " + Id(prjct.GetScnID())),
-            std::vector<std::string>{Id(prjct.GetImpSpecID()) + "|1.0"});
+            std::vector<std::string>{Id(prjct.GetImpSpecID()) + (db.IsSQLite() ? "|1.0" : "|1")});
 
   // A batch whose scenes all have a specification writes none.
   Project other;
   other.SetImpSpecID(77);
   batch.RmvAll();
   batch.Add(&other);
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_import_specs"), std::vector<std::string>{"3"});
 }
 
-TEST_F(ScenePrjctFixture, VersionsWrittenAndLoaded) {
-  int64_t wksp = store.InsertWksp("W", "{w}", 0);
+TEST_P(ScenePrjctFixture, VersionsWrittenAndLoaded) {
+  int64_t wksp = store->InsertWksp("W", "{w}", 0);
   Project prjct;
   prjct.SetObjID(AddPrjctRow(10, wksp, "G10"));
   prjct.SetName("P");
@@ -154,7 +147,7 @@ TEST_F(ScenePrjctFixture, VersionsWrittenAndLoaded) {
   prjct.SetRmrks("done");
   DVector<Project*> prjcts;
   prjcts.Add(&prjct);
-  ASSERT_TRUE(store.InsertCurrPrjctVers(prjcts)) << Error();
+  ASSERT_TRUE(store->InsertCurrPrjctVers(prjcts)) << Error();
   const int64_t secondVer = prjct.GetVerID();
   EXPECT_EQ(Rows("SELECT curr_ver_id, js_timestamp FROM vyrt_projects WHERE id = 10"),
             std::vector<std::string>{Id(secondVer) + "|5"});
@@ -162,7 +155,7 @@ TEST_F(ScenePrjctFixture, VersionsWrittenAndLoaded) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_extrn_files"), std::vector<std::string>{"1"});
 
   Project byId;
-  ASSERT_TRUE(store.LoadPrjct(10, nullptr, 0, false, &byId, nullptr)) << Error();
+  ASSERT_TRUE(store->LoadPrjct(10, nullptr, 0, false, &byId, nullptr)) << Error();
   EXPECT_EQ(byId.GetVerID(), secondVer);
   EXPECT_STREQ(byId.GetStatusObj().GetID(), "PROCESSED");
   EXPECT_EQ(byId.GetRmrks(), "done");
@@ -170,7 +163,7 @@ TEST_F(ScenePrjctFixture, VersionsWrittenAndLoaded) {
   EXPECT_EQ(byId.GetGridStamp(), "");
 
   Project byVer;
-  ASSERT_TRUE(store.LoadPrjct(0, nullptr, firstVer, false, &byVer, nullptr)) << Error();
+  ASSERT_TRUE(store->LoadPrjct(0, nullptr, firstVer, false, &byVer, nullptr)) << Error();
   EXPECT_EQ(byVer.GetObjID(), 10);
   EXPECT_EQ(byVer.GetGuID(), "G10");
   EXPECT_EQ(byVer.GetWkspID(), wksp);
@@ -200,15 +193,15 @@ TEST_F(ScenePrjctFixture, VersionsWrittenAndLoaded) {
   EXPECT_EQ(read.GetCSName(), "cs");
 
   Project byGuid;
-  ASSERT_TRUE(store.LoadPrjct(0, "G10", 0, false, &byGuid, nullptr)) << Error();
+  ASSERT_TRUE(store->LoadPrjct(0, "G10", 0, false, &byGuid, nullptr)) << Error();
   EXPECT_EQ(byGuid.GetVerID(), secondVer);
 
   Project none;
-  EXPECT_FALSE(store.LoadPrjct(0, "", 0, false, &none, nullptr));
-  EXPECT_FALSE(store.LoadPrjct(99, nullptr, 0, false, &none, nullptr));
+  EXPECT_FALSE(store->LoadPrjct(0, "", 0, false, &none, nullptr));
+  EXPECT_FALSE(store->LoadPrjct(99, nullptr, 0, false, &none, nullptr));
 }
 
-TEST_F(ScenePrjctFixture, DeletedProjectsAndNullColumns) {
+TEST_P(ScenePrjctFixture, DeletedProjectsAndNullColumns) {
   Project prjct;
   prjct.SetObjID(AddPrjctRow(20, 0, "G20"));
   Save(prjct);
@@ -216,9 +209,9 @@ TEST_F(ScenePrjctFixture, DeletedProjectsAndNullColumns) {
   Exec("UPDATE vyrt_projects SET sub_type = NULL, js_timestamp = NULL WHERE id = 20");
   Exec("UPDATE vyrt_geoinfos SET slice_res = NULL, slice_no = NULL, frame_res = NULL, frame_no = NULL");
   Project refused;
-  EXPECT_FALSE(store.LoadPrjct(20, nullptr, 0, false, &refused, nullptr));
+  EXPECT_FALSE(store->LoadPrjct(20, nullptr, 0, false, &refused, nullptr));
   Project admitted;
-  ASSERT_TRUE(store.LoadPrjct(20, nullptr, 0, true, &admitted, nullptr)) << Error();
+  ASSERT_TRUE(store->LoadPrjct(20, nullptr, 0, true, &admitted, nullptr)) << Error();
   EXPECT_TRUE(admitted.IsDeleted());
   EXPECT_EQ(admitted.GetJStimeStmp(), 0);
   EXPECT_EQ(admitted.GetGeoInfoA().GetGeoResSlice(), 1.0);
@@ -226,8 +219,8 @@ TEST_F(ScenePrjctFixture, DeletedProjectsAndNullColumns) {
   EXPECT_EQ(admitted.GetGeoInfoA().GetFrameCount(), 1);
 }
 
-TEST_F(ScenePrjctFixture, MultiSceneProjectLoadsFurtherScenesInOrder) {
-  int64_t wksp = store.InsertWksp("W", "{w}", 0);
+TEST_P(ScenePrjctFixture, MultiSceneProjectLoadsFurtherScenesInOrder) {
+  int64_t wksp = store->InsertWksp("W", "{w}", 0);
   Project prjct;
   prjct.SetObjID(AddPrjctRow(30, wksp, "G30"));
   const char* names[] = {"A", "B", "C"};
@@ -238,7 +231,7 @@ TEST_F(ScenePrjctFixture, MultiSceneProjectLoadsFurtherScenesInOrder) {
   }
   Save(prjct);
   Project read;
-  ASSERT_TRUE(store.LoadPrjct(30, nullptr, 0, false, &read, nullptr)) << Error();
+  ASSERT_TRUE(store->LoadPrjct(30, nullptr, 0, false, &read, nullptr)) << Error();
   ASSERT_EQ(read.GetNumScenes(), 4);
   for (int i = 1; i < 4; ++i) {
     EXPECT_EQ(read.GetScene(i)->GetName(), names[i - 1]);
@@ -247,8 +240,8 @@ TEST_F(ScenePrjctFixture, MultiSceneProjectLoadsFurtherScenesInOrder) {
   }
 }
 
-TEST_F(ScenePrjctFixture, LayerFilesByPattern) {
-  int64_t wksp = store.InsertWksp("W", "{w}", 0);
+TEST_P(ScenePrjctFixture, LayerFilesByPattern) {
+  int64_t wksp = store->InsertWksp("W", "{w}", 0);
   ASSERT_EQ(wksp, 1);
   Project prjct;
   prjct.SetObjID(AddPrjctRow(40, wksp, "G40"));
@@ -266,9 +259,9 @@ TEST_F(ScenePrjctFixture, LayerFilesByPattern) {
   auto list = [&](bool img, const char* pattern) {
     DVectorSafe<DString> paths;
     paths.Add(DString("kept"));
-    if (img) store.GetImgLayerFiles(&paths, wksp, pattern);
-    else store.GetMetaDataFiles(&paths, wksp, pattern);
-    EXPECT_FALSE(store.IsError()) << Error();
+    if (img) store->GetImgLayerFiles(&paths, wksp, pattern);
+    else store->GetMetaDataFiles(&paths, wksp, pattern);
+    EXPECT_FALSE(store->IsError()) << Error();
     std::vector<std::string> out;
     for (int i = 0; i < paths.GetSize(); ++i) out.push_back(paths[i].GetStr());
     return out;
@@ -299,40 +292,41 @@ TEST_F(ScenePrjctFixture, LayerFilesByPattern) {
   for (const auto& c : cases) EXPECT_EQ(list(c.img, c.pattern), c.paths) << c.pattern;
   // Another workspace lists nothing.
   DVectorSafe<DString> none;
-  store.GetImgLayerFiles(&none, wksp + 1, "*");
+  store->GetImgLayerFiles(&none, wksp + 1, "*");
   EXPECT_EQ(none.GetSize(), 0);
 }
 
-TEST_F(ScenePrjctFixture, StatValuesOfSceneLevel) {
+TEST_P(ScenePrjctFixture, StatValuesOfSceneLevel) {
   Exec("INSERT INTO vyrt_export_specs (id) VALUES (5)");
   Exec("INSERT INTO vyrt_export_specs (id) VALUES (6)");
   Exec("INSERT INTO vyrt_export_sets (set_id, export_spec_id) VALUES (5, 5)");
   Exec("INSERT INTO vyrt_export_sets (set_id, export_spec_id) VALUES (5, 6)");
+  Exec("INSERT INTO vyrt_image_objs (export_spec_id, id) VALUES (5, 3), (6, 4)");
   Exec("INSERT INTO vyrt_stat_data_real (export_spec_id, img_obj_id, stat_type_id, value_real) VALUES "
        "(5, NULL, 1, 2.5), (6, NULL, 2, 0.25), (5, 3, 3, 9.0)");
   Exec("INSERT INTO vyrt_stat_data_text (export_spec_id, img_obj_id, stat_type_id, value_text) VALUES "
        "(5, NULL, 1, 'x'), (6, 4, 4, 'object')");
   DMap<int64_t, DString> values;
   values[7] = "before";
-  ASSERT_TRUE(store.LoadPrjctStatValues(5, &values)) << Error();
+  ASSERT_TRUE(store->LoadPrjctStatValues(5, &values)) << Error();
   ASSERT_EQ(values.GetSize(), 3);
   EXPECT_EQ(values[1], "x");
   EXPECT_EQ(values[2], "0.25");
   EXPECT_EQ(values[7], "before");
   DMap<int64_t, DString> empty;
-  ASSERT_TRUE(store.LoadPrjctStatValues(0, &empty));
+  ASSERT_TRUE(store->LoadPrjctStatValues(0, &empty));
   EXPECT_EQ(empty.GetSize(), 0);
 }
 
-TEST_F(ScenePrjctFixture, FailuresReported) {
+TEST_P(ScenePrjctFixture, FailuresReported) {
   // A project's own scene must be the only row of its result.
   Project a, b;
   DVector<Scene*> batch;
   batch.Add(&a);
   batch.Add(&b);
-  ASSERT_TRUE(store.InsertScenes(batch)) << Error();
+  ASSERT_TRUE(store->InsertScenes(batch)) << Error();
   {
-    DSqlStmtHldr hldr(store.GetStmt());
+    DSqlStmtHldr hldr(store->GetStmt());
     hldr.Prepare("SELECT s.id, s.import_spec_id, s.name, s.unit, s.pixel_size, s.multi_scn_flag, g.lower_left_x, "
                  "g.lower_left_y, g.resolution, g.size_x, g.size_y, g.slice_pos, g.slice_res, g.slice_no, "
                  "g.frame_pos, g.frame_res, g.frame_no, g.geo_source, g.unit_type, g.coord_sys_name, "
@@ -341,21 +335,27 @@ TEST_F(ScenePrjctFixture, FailuresReported) {
     ASSERT_TRUE(hldr.Execute());
     ASSERT_TRUE(hldr.FetchRow());
     Project read;
-    EXPECT_FALSE(store.LoadScene(hldr, &read));
+    EXPECT_FALSE(store->LoadScene(hldr, &read));
     EXPECT_EQ(read.GetScnID(), a.GetScnID());
   }
   Error();
 
   // A refused information row makes the new version's write fail.
-  Exec("CREATE TRIGGER no_stamp BEFORE INSERT ON vyrt_project_info WHEN NEW.info_type = 'grid_stamp' BEGIN "
-       "SELECT RAISE(ABORT, 'refused'); END");
-  int64_t wksp = store.InsertWksp("W", "{w}", 0);
+  if (db.IsSQLite())
+    Exec("CREATE TRIGGER no_stamp BEFORE INSERT ON vyrt_project_info WHEN NEW.info_type = 'grid_stamp' BEGIN "
+         "SELECT RAISE(ABORT, 'refused'); END");
+  else
+    Exec("CREATE TRIGGER no_stamp BEFORE INSERT ON vyrt_project_info FOR EACH ROW BEGIN IF NEW.info_type = "
+         "'grid_stamp' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
+  int64_t wksp = store->InsertWksp("W", "{w}", 0);
   a.SetObjID(AddPrjctRow(50, wksp, "G50"));
   a.SetGridStamp("G");
   DVector<Project*> prjcts;
   prjcts.Add(&a);
-  EXPECT_FALSE(store.InsertCurrPrjctVers(prjcts));
+  EXPECT_FALSE(store->InsertCurrPrjctVers(prjcts));
   EXPECT_NE(Error().find("refused"), std::string::npos);
   a.SetGridStamp("");
-  EXPECT_TRUE(store.InsertCurrPrjctVers(prjcts)) << Error();
+  EXPECT_TRUE(store->InsertCurrPrjctVers(prjcts)) << Error();
 }
+
+STORE_SUITE_BACKENDS(ScenePrjctFixture);

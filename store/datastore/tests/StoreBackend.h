@@ -8,6 +8,7 @@
 #include "store/datastore/DSqlStmtHldr.h"
 #include "store/datastore/StoreConn.h"
 #include "store/datastore/StoreSQL.h"
+#include "store/datastore/tests/MariaDb.h"
 #include "store/workspace/Wksp.h"
 
 #include "found/sql/ISqlStmt.h"
@@ -24,8 +25,9 @@ namespace storetest {
 
 using Rows_t = std::vector<std::string>;
 
-// The back ends the suite runs on.
-inline std::vector<std::string> Backends() { return {"SQLite"}; }
+// The back ends the suite runs on; MySQL is the MariaDB test server, and its
+// tests skip with the reason when the server is not there.
+inline std::vector<std::string> Backends() { return {"SQLite", "MySQL"}; }
 
 class StoreBackend {
 public:
@@ -37,10 +39,29 @@ public:
   // Connects a fresh store of the back end; false with the reason in skip
   // when the back end cannot be reached here, false with the reason in error
   // when it failed.
-  bool Open(const std::string& backend, std::string& skip, std::string& error) {
+  // Without workspaces the store is empty (W and O are not written).
+  bool Open(const std::string& backend, std::string& skip, std::string& error, bool workspaces = true) {
     DString text;
     if (backend == "SQLite") {
       if (!StoreConn::Instance()->ConnectStoreSQLite((dir / "S.vpj").c_str(), text, false)) {
+        error = text.GetStr();
+        return false;
+      }
+    } else if (backend == "MySQL") {
+      skip = MariaDbSkipReason();
+      if (!skip.empty()) return false;
+      // A database of the test's own, reached through the service's storage row.
+      server = std::make_unique<MariaDbDatabase>();
+      if (!server->ok) {
+        error = server->error;
+        return false;
+      }
+      StorageService::storage = {DString(("DATABASE=" + server->name).c_str()), Env("VYR_MARIADB_USER").c_str(),
+                                 Env("VYR_MARIADB_PASSWORD").c_str(), "MySQL"};
+      AuthClient::SetServiceFactory(&StorageService::Make);
+      bool connected = StoreConn::Instance()->ConnectStoreDM("S", "user", "pw", "http://auth", text);
+      AuthClient::SetServiceFactory(nullptr);
+      if (!connected) {
         error = text.GetStr();
         return false;
       }
@@ -49,6 +70,7 @@ public:
       return false;
     }
     store = static_cast<StoreSQL*>(StoreConn::Instance()->GetStore());
+    if (!workspaces) return true;
     wksp = store->InsertWksp("W", "{w}", 0);
     other = store->InsertWksp("O", "{o}", 0);
     if (wksp == 0 || other == 0) {
@@ -66,6 +88,7 @@ public:
       StoreConn::DeleteInstance();
     }
     Wksp::DeleteInstance();
+    server.reset();
   }
 
   // Rows of a SELECT; a failing statement gives the single row "ERROR: <text>".
@@ -105,6 +128,7 @@ public:
   static std::string Id(int64_t id) { return std::to_string(id); }
 
   vyrtest::TempDir dir;
+  std::unique_ptr<MariaDbDatabase> server;
   StoreSQL* store = nullptr; // owned by the store connection
   int64_t wksp = 0;
   int64_t other = 0;
@@ -115,7 +139,7 @@ class StoreSuite : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
     std::string skip, error;
-    if (!db.Open(GetParam(), skip, error)) {
+    if (!db.Open(GetParam(), skip, error, bWorkspaces)) {
       if (!skip.empty()) GTEST_SKIP() << skip;
       FAIL() << GetParam() << ": " << error;
     }
@@ -130,6 +154,8 @@ protected:
   static std::string Id(int64_t id) { return StoreBackend::Id(id); }
 
   StoreBackend db;
+  // Whether the store gets the workspaces W and O.
+  bool bWorkspaces = true;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

@@ -2,12 +2,12 @@
 // connection, whose transaction is committed afterwards.
 #pragma once
 
-#include "found/sql/SQLite.h"
+#include "found/sql/ISqlStmt.h"
 
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> QueryRows(SQLite& db, const char* sql) {
+inline std::vector<std::string> QueryRows(ISqlStmt& db, const char* sql) {
   std::vector<std::string> rows;
   db.Init();
   if (db.Prepare(sql) && db.Execute()) {

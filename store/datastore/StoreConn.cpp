@@ -95,7 +95,7 @@ bool StoreConn::ConnectStoreSQLite(const char* path, DString& error, bool dm) {
 
 bool StoreConn::ValidateStore(DString* error, bool* lost) {
   if (!pStore || !pStore->IsError()) return true;
-  // Saving the object cache's changes comes with the project model.
+  pCache->SaveChanges(false, false);
   if (pStore->IsError()) pStore->Rollback();
   else pStore->Commit();
   if (!error) return false;

@@ -85,8 +85,11 @@ void ObjCache::AddToIndx(DataInst* node) {
     }
     return;
   }
-  // Without a store nothing is queued. The save at kMaxNewPrjcts pending
-  // projects comes with the store side of the cache.
+  // Pending projects are saved, and leave the tree, at the threshold.
+  if (vNewPrjcts.GetSize() >= kMaxNewPrjcts && iFlushLock == 0) {
+    if (!pStore) return;
+    SaveChanges(true, true);
+  }
   if (pStore) vNewPrjcts.Add(prjct);
 }
 
@@ -123,22 +126,6 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
 void ObjCache::MarkModified(Fldr* fldr) {
   if (!fldr || fldr->GetObjID() == 0 || mModFldrs.Contains(fldr->GetObjID())) return;
   mModFldrs[fldr->GetObjID()] = fldr;
-}
-
-Project* ObjCache::GetPrjctByObjID(int64_t id) {
-  if (id == 0 || !pStore) return nullptr;
-  DSingleLock lock(&g_DataInstMutex, true);
-  return mPrjctIndex.FindValue(id);
-}
-
-Project* ObjCache::GetPrjctByGuID(const char* guid, bool inclDeleted) {
-  if (!guid || !*guid) return nullptr;
-  DSingleLock lock(&g_DataInstMutex, true);
-  auto it = mGuidIndex.Find(guid);
-  if (it == mGuidIndex.end()) return nullptr;
-  if (it->second != DeletedMark()) return it->second;
-  if (inclDeleted) mGuidIndex.erase(it);
-  return nullptr;
 }
 
 Project* ObjCache::GetPrjctByGuID_NoLoad(const char* guid) const {

@@ -76,6 +76,9 @@ void ObjCache::InvalidatePrjcts(const int64_t* ids, int count, bool* hadSubProje
 
 bool ObjCache::SaveChanges(bool newOnly, bool releaseNew) {
   if (!pStore) return vNewFldrs.IsEmpty() && vNewPrjcts.IsEmpty() && mModFldrs.empty();
+  // Rows written now would go with the rollback that the error calls for,
+  // while the objects kept their ids: the work stays pending instead.
+  if (pStore->IsError()) return false;
   const int newAtEntry = vNewPrjcts.GetSize();
 
   // Stored projects without a current version are saved with the new ones;

@@ -100,7 +100,8 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
     auto* fldr = dynamic_cast<Fldr*>(node);
     if (!fldr) return true;
     if (fldr->GetObjID() != 0) {
-      mFldrIndex.Rmv(fldr->GetObjID());
+      auto entry = mFldrIndex.Find(fldr->GetObjID());
+      if (entry != mFldrIndex.end() && entry->second == fldr) mFldrIndex.erase(entry);
       // A folder that leaves the tree is never written.
       auto it = mModFldrs.Find(fldr->GetObjID());
       if (it != mModFldrs.end() && it->second == fldr) mModFldrs.erase(it);
@@ -113,9 +114,13 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
   if (type != VyrStore::eScene) return true;
   auto* prjct = dynamic_cast<Project*>(node);
   if (!prjct) return true;
-  mGuidIndex.Rmv(prjct->GetGuID());
+  // Entries of another node under the same key (a project loaded on behalf of
+  // another cache) stay.
+  auto guid = mGuidIndex.Find(prjct->GetGuID());
+  if (guid != mGuidIndex.end() && guid->second == prjct) mGuidIndex.erase(guid);
   if (prjct->GetObjID() != 0) {
-    mPrjctIndex.Rmv(prjct->GetObjID());
+    auto entry = mPrjctIndex.Find(prjct->GetObjID());
+    if (entry != mPrjctIndex.end() && entry->second == prjct) mPrjctIndex.erase(entry);
   } else {
     int i = vNewPrjcts.Find(prjct);
     if (i >= 0) vNewPrjcts.RmvAt(i);

@@ -66,6 +66,14 @@ bool Project::LoadFromDB(bool inclDeleted, int64_t verID, ObjCache* cache) {
   Store* store = cache ? cache->GetStore() : Wksp::Instance()->GetStore();
   if (!store) return false;
   DSingleLock lock(&g_DataInstMutex, true);
+  // A failed read takes a project out of the tree again when the read put it there.
+  const bool placing = GetParent() == nullptr;
+  auto fail = [&]() {
+    if (!placing) return false;
+    if (DataInst* parent = GetParent()) parent->RmvChld(this);
+    if (cache) cache->RmvFromIndx(this);
+    return false;
+  };
   RmvAllChld(true);
   exportSpec.RmvAllItems();
   for (int i = vScenes.GetSize() - 1; i >= 1; --i) {
@@ -74,10 +82,10 @@ bool Project::LoadFromDB(bool inclDeleted, int64_t verID, ObjCache* cache) {
   }
   if (!store->LoadPrjct(iObjID, sGuid, verID, inclDeleted, this, cache)) return false;
   if (!store->LoadImgLayers(&vScenes) || !store->LoadThmLayers(&vScenes) || !store->LoadMetaDatas(&vScenes))
-    return false;
+    return fail();
   DVector<ExportSpec*> specs;
   specs.Add(&exportSpec);
-  if (!store->LoadExportItems(specs)) return false;
+  if (!store->LoadExportItems(specs)) return fail();
 
   // The project file lives in the export specification; the stored one's id stays.
   if (ExportItem* item = exportSpec.FindItem("ProjectFile")) {

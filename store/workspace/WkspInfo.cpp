@@ -30,6 +30,24 @@ int NextID(const DVector<T*>& list) {
   return top + 1;
 }
 
+// Deletes the fits that match, from the end of the list to its start.
+template <class Match>
+void DeleteFits(DVector<DoseSettings*>& fits, Match match) {
+  for (int i = fits.GetSize() - 1; i >= 0; --i)
+    if (match(fits[i])) {
+      delete fits[i];
+      fits.RmvAt(i);
+    }
+}
+
+// Removes the first occurrence of the entry and deletes it.
+template <class T>
+void RmvAndDelete(DVector<T*>& list, T* entry) {
+  int i = list.Find(entry);
+  if (i >= 0) list.RmvAt(i);
+  delete entry;
+}
+
 } // namespace
 
 void Wksp::UpdateWksp() {
@@ -177,33 +195,18 @@ DoseSettings* Wksp::AddDoseSettings(DoseSettings* fit) {
 void Wksp::DeleteDoseCompound(DoseCompound* cmpnd) {
   if (!cmpnd) return;
   SetInfoModified();
-  for (int i = vDoseSttngs.GetSize() - 1; i >= 0; --i)
-    if (vDoseSttngs[i]->GetCmpndID() == cmpnd->GetID()) {
-      delete vDoseSttngs[i];
-      vDoseSttngs.RmvAt(i);
-    }
-  int i = vDoseCmpnds.Find(cmpnd);
-  if (i >= 0) vDoseCmpnds.RmvAt(i);
-  delete cmpnd;
+  DeleteFits(vDoseSttngs, [&](const DoseSettings* fit) { return fit->GetCmpndID() == cmpnd->GetID(); });
+  RmvAndDelete(vDoseCmpnds, cmpnd);
 }
 
 void Wksp::DeleteDoseDilutionSec(DoseDilutionSec* sec) {
   if (!sec) return;
   SetInfoModified();
-  for (int i = vDoseSttngs.GetSize() - 1; i >= 0; --i)
-    if (vDoseSttngs[i]->GetDltnSecID() == sec->GetID()) {
-      delete vDoseSttngs[i];
-      vDoseSttngs.RmvAt(i);
-    }
-  int i = vDoseDltns.Find(sec);
-  if (i >= 0) vDoseDltns.RmvAt(i);
-  delete sec;
+  DeleteFits(vDoseSttngs, [&](const DoseSettings* fit) { return fit->GetDltnSecID() == sec->GetID(); });
+  RmvAndDelete(vDoseDltns, sec);
 }
 
 void Wksp::DeleteDoseSettings(DoseSettings* fit) {
   SetInfoModified();
-  if (!fit) return;
-  int i = vDoseSttngs.Find(fit);
-  if (i >= 0) vDoseSttngs.RmvAt(i);
-  delete fit;
+  if (fit) RmvAndDelete(vDoseSttngs, fit);
 }

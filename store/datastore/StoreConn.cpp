@@ -251,7 +251,7 @@ bool StoreConn::MakeConnText(const char* kind, const char* database, const char*
 
 bool StoreConn::ValidateStore(DString* error, bool* lost) {
   if (!pStore || !pStore->IsError()) return true;
-  // Saving the object cache's changes comes with the project model.
+  pCache->SaveChanges(false, false);
   if (pStore->IsError()) pStore->Rollback();
   else pStore->Commit();
   if (!error) return false;

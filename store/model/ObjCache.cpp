@@ -85,8 +85,11 @@ void ObjCache::AddToIndx(DataInst* node) {
     }
     return;
   }
-  // Without a store nothing is queued. The save at kMaxNewPrjcts pending
-  // projects comes with the store side of the cache.
+  // Pending projects are saved, and leave the tree, at the threshold.
+  if (vNewPrjcts.GetSize() >= kMaxNewPrjcts && iFlushLock == 0) {
+    if (!pStore) return;
+    SaveChanges(true, true);
+  }
   if (pStore) vNewPrjcts.Add(prjct);
 }
 
@@ -97,7 +100,8 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
     auto* fldr = dynamic_cast<Fldr*>(node);
     if (!fldr) return true;
     if (fldr->GetObjID() != 0) {
-      mFldrIndex.Rmv(fldr->GetObjID());
+      auto entry = mFldrIndex.Find(fldr->GetObjID());
+      if (entry != mFldrIndex.end() && entry->second == fldr) mFldrIndex.erase(entry);
       // A folder that leaves the tree is never written.
       auto it = mModFldrs.Find(fldr->GetObjID());
       if (it != mModFldrs.end() && it->second == fldr) mModFldrs.erase(it);
@@ -110,9 +114,13 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
   if (type != VyrStore::eScene) return true;
   auto* prjct = dynamic_cast<Project*>(node);
   if (!prjct) return true;
-  mGuidIndex.Rmv(prjct->GetGuID());
+  // Entries of another node under the same key (a project loaded on behalf of
+  // another cache) stay.
+  auto guid = mGuidIndex.Find(prjct->GetGuID());
+  if (guid != mGuidIndex.end() && guid->second == prjct) mGuidIndex.erase(guid);
   if (prjct->GetObjID() != 0) {
-    mPrjctIndex.Rmv(prjct->GetObjID());
+    auto entry = mPrjctIndex.Find(prjct->GetObjID());
+    if (entry != mPrjctIndex.end() && entry->second == prjct) mPrjctIndex.erase(entry);
   } else {
     int i = vNewPrjcts.Find(prjct);
     if (i >= 0) vNewPrjcts.RmvAt(i);
@@ -123,22 +131,6 @@ bool ObjCache::RmvFromIndx(DataInst* node) {
 void ObjCache::MarkModified(Fldr* fldr) {
   if (!fldr || fldr->GetObjID() == 0 || mModFldrs.Contains(fldr->GetObjID())) return;
   mModFldrs[fldr->GetObjID()] = fldr;
-}
-
-Project* ObjCache::GetPrjctByObjID(int64_t id) {
-  if (id == 0 || !pStore) return nullptr;
-  DSingleLock lock(&g_DataInstMutex, true);
-  return mPrjctIndex.FindValue(id);
-}
-
-Project* ObjCache::GetPrjctByGuID(const char* guid, bool inclDeleted) {
-  if (!guid || !*guid) return nullptr;
-  DSingleLock lock(&g_DataInstMutex, true);
-  auto it = mGuidIndex.Find(guid);
-  if (it == mGuidIndex.end()) return nullptr;
-  if (it->second != DeletedMark()) return it->second;
-  if (inclDeleted) mGuidIndex.erase(it);
-  return nullptr;
 }
 
 Project* ObjCache::GetPrjctByGuID_NoLoad(const char* guid) const {

@@ -74,13 +74,24 @@ public:
   void MarkModified(Fldr* fldr);
 
   Fldr* GetFldrByObjID(int64_t id) const { return mFldrIndex.FindValue(id); }
-  // The indexed project; loading from the store comes with project loading.
+  // The indexed project, loaded from the store on first request; a failed load
+  // is remembered as a null entry.
   Project* GetPrjctByObjID(int64_t id);
   Project* GetPrjctByObjID_NoLoad(int64_t id) const { return mPrjctIndex.FindValue(id); }
   Project* GetPrjctByGuID(const char* guid, bool inclDeleted);
   Project* GetPrjctByGuID_NoLoad(const char* guid) const;
   // The folder (level 1) or the folder above it (level 2) of the project.
   Fldr* GetSpclFldrBySpclID(int64_t prjctID, int level);
+
+  // Drops the projects (destroyed, erased from the indexes) so that they are
+  // loaded again; sets *hadSubProjects when one of them had sub-projects.
+  void InvalidatePrjcts(const int64_t* ids, int count, bool* hadSubProjects);
+  // Writes new folders, changed folders (unless newOnly) and the projects
+  // without a current version. False when a write failed: then every pending
+  // object stays pending and in the tree, without the ids of this call.
+  bool SaveChanges(bool newOnly, bool releaseNew);
+  // SaveChanges(true, true) unless the flush is locked or there is no store.
+  bool Flush();
 
   void LockFlush() { ++iFlushLock; }
   void UnLockFlush() { --iFlushLock; }

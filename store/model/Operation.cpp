@@ -5,6 +5,7 @@
 #include "store/datastore/AuthClient.h"
 #include "store/datastore/Store.h"
 #include "store/datastore/StoreConn.h"
+#include "store/model/ObjCache.h"
 #include "store/workspace/Wksp.h"
 
 #include "found/crypt/DDigest.h"
@@ -148,7 +149,15 @@ bool Operation::Close() const {
   if (pCurr != this || g_ownerThread != GetCurThreadId()) return false;
   bool ok = true;
   Wksp* wksp = Wksp::Instance();
-  if (wksp->GetStore() && !wksp->IsReadOnly()) ok = StoreConn::Instance()->CommitStore();
+  if (wksp->GetStore() && !wksp->IsReadOnly()) {
+    // A failed save leaves the store's error set: the commit then rolls back.
+    bool saved = true;
+    if (iWkspID == wksp->GetWkspID()) {
+      wksp->UpdateWksp();
+      saved = wksp->GetCache()->SaveChanges(false, false);
+    }
+    ok = StoreConn::Instance()->CommitStore() && saved;
+  }
   delete this;
   EndCurr();
   return ok;

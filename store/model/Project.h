@@ -7,6 +7,9 @@
 #include "store/export/ExportSpec.h"
 #include "store/model/Scene.h"
 
+#include <optional>
+
+class ExportTmpl;
 class ObjCache;
 class Query;
 class Store;
@@ -174,6 +177,15 @@ public:
 
   // The file path, else the path of the project-file item; empty without both.
   DString GetProjectFilePath() const;
+  // The view settings file of the scene, resolved by the workspace's template.
+  DString GetSceneViewSttngFilePath() const;
+  // The project file goes to "<name>/{:Project.Name}.v{:Project.Ver}.vpr" below
+  // the new output root; the project is renamed to name.
+  bool SetPathDetails(const char* outRoot, const char* name);
+  bool SetOutPath(const char* path);
+  // Applies a template made from the rule set (false for null), or the given one.
+  bool UpdateExprtSpec(const char* ruleSet);
+  bool UpdateExprtSpec(const ExportTmpl& tmpl);
   // The path of the enabled "SubWorkspace" item; empty otherwise.
   DString GetSubWkspFilePath() const;
   DString GetTMASlideShpPath() const;
@@ -208,6 +220,41 @@ public:
   bool HasTMACores() const;
   // A new status; a change (or Edited) starts a new version unless read-only.
   void SetStatus(EEngineJobStatus status, int64_t statusTime, EJobType jobType);
+
+  // Gives the stored projects a new version of that status (pending changes
+  // are saved first) and drops them from the cache.
+  static void SetStatus(const DVector<int64_t>& prjctIDs, EEngineJobStatus status);
+
+  // ---- saving
+  // Stores the projects in batches of 2000 with everything new under them and
+  // a new version each. Stops at the first store call that fails: false, the
+  // store's error stays set, and every id handed out in the call is 0 again.
+  static bool SaveToDB(const DVector<Project*>& prjcts);
+  static bool SaveToDB(const DVector<Project*>& prjcts, Store* store);
+  bool HasProjectFile() const;
+  void StoreTMASlideInfo();
+  void DeleteTMASlideInfo();
+  // Whether another process holds a lock on the project (refresh reads the store).
+  static bool IsPrjctLocked(int64_t prjctID, bool refresh);
+  static bool LoadAnnot(int64_t prjctVerID, DString& text);
+  static bool LoadSnglPrjctStr(int64_t prjctID, const char* name, DString& text);
+  static bool StoreSnglPrjctStr(Store* store, int64_t prjctID, const char* name, const char* text);
+
+  // ---- loading
+  // Fills the project from the store (verID 0: the current version). False
+  // without a store, for a missing (or deleted) project and when a layer or
+  // export-item read fails.
+  bool LoadFromDB(bool inclDeleted, int64_t verID, ObjCache* cache);
+  void LoadTMACoreInfo();
+  void LoadTMAGridLayout();
+  void LoadTMASlideInfo();
+  // Makes the project a copy of its stored version verID.
+  bool RollbackToVer(int64_t verID);
+  // A copy of the metadata value of name; empty for a name the project lacks,
+  // none when the project is not stored or its metadata cannot be read.
+  std::optional<DString> GetMetaVal(const char* name) const;
+  // Drops the cached metadata of one project (0: of all).
+  static void ClearMetaCache(int64_t prjctID);
 
   // The files of each item of the export specification.
   void DeleteExtrnFiles() override;

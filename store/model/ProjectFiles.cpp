@@ -12,6 +12,8 @@
 #include "store/datastore/QueryEngine.h"
 #include "store/datastore/Store.h"
 #include "store/datastore/StoreConn.h"
+#include "store/export/ExportTmpl.h"
+#include "store/model/ObjCache.h"
 #include "store/model/TMAGridLayout.h"
 #include "store/workspace/Wksp.h"
 
@@ -87,6 +89,52 @@ DString Project::GetProjectFilePath() const {
   if (!path.IsEmpty()) return path;
   const ExportItem* item = exportSpec.FindItem("ProjectFile");
   return item ? item->GetPath() : DString();
+}
+
+DString Project::GetSceneViewSttngFilePath() const {
+  ExportItem item("ViewSttngsFile", ExportItem::eScene, "{:Workspc.OutputRoot}/vpr/{:Project.Name}.vps",
+                  ExportItem::sDriverMin, ExportItem::sDriverMin, nullptr);
+  ExportItem copy(item);
+  Wksp::Instance()->GetExportTmpl()->ApplyToItem(&copy, this, &item);
+  return copy.GetPath();
+}
+
+bool Project::SetPathDetails(const char* outRoot, const char* name) {
+  ExportTmpl tmpl;
+  ExportItem item;
+  item.SetName("ProjectFile");
+  item.SetTypeDriver(ExportItem::eScene, ExportItem::sDriverMin);
+  item.SetPath(DString::Printf("%s/{:Project.Name}.v{:Project.Ver}.vpr", name ? name : ""));
+  tmpl.AddItem(item);
+  Wksp::Instance()->SetRoot(Wksp::ROOT_OUTPUT, outRoot);
+  SetName(name);
+  tmpl.ApplyTo(&exportSpec, this, false);
+  const ExportItem* file = exportSpec.FindItem("ProjectFile");
+  SetFilePath(file ? file->GetPath() : DString(), true);
+  return true;
+}
+
+bool Project::SetOutPath(const char* path) {
+  ExportTmpl tmpl;
+  ExportItem item;
+  item.SetName("ProjectFile");
+  item.SetTypeDriver(ExportItem::eScene, ExportItem::sDriverMin);
+  item.SetPath(path);
+  tmpl.AddItem(item);
+  tmpl.ApplyTo(&exportSpec, this, false);
+  return true;
+}
+
+bool Project::UpdateExprtSpec(const char* ruleSet) {
+  if (!ruleSet) return false;
+  ExportTmpl tmpl;
+  tmpl.UpdateExprtTmpl(ruleSet);
+  return UpdateExprtSpec(tmpl);
+}
+
+bool Project::UpdateExprtSpec(const ExportTmpl& tmpl) {
+  tmpl.ApplyTo(&exportSpec, this, false);
+  return true;
 }
 
 DString Project::GetSubWkspFilePath() const {
@@ -207,7 +255,10 @@ void Project::SaveCntxtInfo(const Project* prjct, XMLNode* node) {
 // ---- project texts in the store
 
 bool Project::StoreSnglPrjctStr(int64_t prjctID, const char* name, const char* text) {
-  Store* store = ConnStore();
+  return StoreSnglPrjctStr(ConnStore(), prjctID, name, text);
+}
+
+bool Project::StoreSnglPrjctStr(Store* store, int64_t prjctID, const char* name, const char* text) {
   if (!store) return false;
   QueryClmnStr block = TextBlock(TextWidth(store, 4, name), 1, text);
   return store->SetPrjctInfoTexts(name, &prjctID, &block);
@@ -249,6 +300,16 @@ void Project::SetStatus(EEngineJobStatus newStatus, int64_t statusTime, EJobType
   eJobType = jobType;
   if (statusTime != 0) iStatusTime = statusTime;
   iElapsed = -1;
+}
+
+void Project::SetStatus(const DVector<int64_t>& prjctIDs, EEngineJobStatus newStatus) {
+  const char* id = Status(newStatus).GetID();
+  if (!id) return;
+  Wksp* wksp = Wksp::Instance();
+  ObjCache* cache = wksp->GetCache();
+  cache->SaveChanges(false, false);
+  if (Store* store = wksp->GetStore()) store->InsertPrjctVers(prjctIDs, id);
+  cache->InvalidatePrjcts(prjctIDs.GetData(), prjctIDs.GetSize(), nullptr);
 }
 
 // ---- external files

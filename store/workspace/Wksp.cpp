@@ -30,6 +30,7 @@ Wksp::Wksp() : DataInst(nullptr) {
 
 Wksp::~Wksp() {
   DeleteChldrn();
+  ClearDose();
   for (TMAGridLayout* layout : vLayouts) delete layout;
   vLayouts.RmvAll();
 }

@@ -4,10 +4,16 @@
 
 #include "found/base/DContainers.h"
 #include "found/base/DString.h"
+#include "store/datastore/RulesetStore.h"
+#include "store/export/ExportTmpl.h"
 #include "store/model/DataInst.h"
 
 #include <cstdint>
+#include <unordered_set>
 
+class DoseCompound;
+class DoseDilutionSec;
+class DoseSettings;
 class ObjCache;
 class Store;
 class TMAGridLayout;
@@ -55,6 +61,13 @@ public:
   void SetStatusTime(int64_t time) { iStatusTime = time; }
   int64_t GetWkspID() const { return iWkspID; }
   void SetWkspID(int64_t id) { iWkspID = id; }
+  const DString& GetGUID() const { return sGuid; }
+  void SetGUID(const char* guid) { sGuid = guid ? guid : ""; }
+  const DString& GetJSUrl() const { return sJSUrl; }
+  void SetJSUrl(const char* url) { sJSUrl = url ? url : ""; }
+  ExportTmpl* GetExportTmpl() { return &exportTmpl; }
+  const ExportTmpl* GetExportTmpl() const { return &exportTmpl; }
+  RulesetStore* GetJobRlst() { return &jobRlst; }
   // Access-control id of the stored workspace (0: every right).
   int GetACID() const { return iACID; }
   void SetACID(int id) { iACID = id; }
@@ -98,13 +111,61 @@ public:
   // Marks the workspace information changed while a workspace is present or loading.
   void SetInfoModified();
   bool IsInfoModified() const { return bInfoModified; }
+  // Writes the settings rows when they are marked changed, and clears the mark.
+  void UpdateWksp();
+
+  // Result parameters (the result columns); an id occurs once.
+  int GetRsltParamCount() const { return vRsltIDs.GetSize(); }
+  int64_t GetRsltParamID(int index) const;
+  int64_t GetRsltParamRlstVerID(int index) const;
+  DString GetRsltParamName(int index) const;
+  bool HasRsltParam(int64_t id) const { return sRsltIDs.count(id) != 0; }
+  bool AddRsltParam(int64_t id, const char* name, int64_t rlstVerID);
+
+  // Moved folders: old path to new path.
+  DMap<DString, DString>& GetMovedFldrs() { return mMovedFldrs; }
+
+  // Dose-response settings (owned).
+  int GetNumDoseCompound() const { return vDoseCmpnds.GetSize(); }
+  int GetNumDoseDilutionSec() const { return vDoseDltns.GetSize(); }
+  int GetNumDoseSettings() const { return vDoseSttngs.GetSize(); }
+  DoseCompound* GetDoseCompound(int index) const;
+  DoseDilutionSec* GetDoseDilutionSec(int index) const;
+  DoseSettings* GetDoseSettings(int index) const;
+  DoseCompound* GetDoseCompoundByID(int id) const;
+  DoseDilutionSec* GetDoseDilutionSecByID(int id) const;
+  DoseCompound* GetDoseCompoundByName(const char* name) const;
+  DoseDilutionSec* GetDoseDilutionSecByName(const char* name) const;
+  DoseSettings* GetDoseSettings(int cmpndID, int dltnSecID, int64_t fldrID) const;
+  int GenerateDoseDompoundID() const;
+  int GenerateDoseDilutionSecID() const;
+  DoseCompound* AddDoseCompound(DoseCompound* cmpnd);
+  DoseDilutionSec* AddDoseDilutionSec(DoseDilutionSec* sec);
+  DoseSettings* AddDoseSettings(DoseSettings* sttngs);
+  void DeleteDoseCompound(DoseCompound* cmpnd);
+  void DeleteDoseDilutionSec(DoseDilutionSec* sec);
+  void DeleteDoseSettings(DoseSettings* sttngs);
 
 private:
   static bool ParseInputPathParams(const char* path, int& index, int& length, int& end);
   static DString NormFolder(const char* folder);
 
+  void ClearDose();
+
   DString sName;
   DString sFilePath;
+  DString sGuid;
+  DString sJSUrl;
+  RulesetStore jobRlst;
+  ExportTmpl exportTmpl;
+  DVectorSafe<DString> vRsltNames;
+  DVectorSafe<int64_t> vRsltIDs;
+  DVectorSafe<int64_t> vRsltRlstVerIDs;
+  std::unordered_set<int64_t> sRsltIDs;
+  DMap<DString, DString> mMovedFldrs;
+  DVector<DoseCompound*> vDoseCmpnds;
+  DVector<DoseDilutionSec*> vDoseDltns;
+  DVector<DoseSettings*> vDoseSttngs;
   bool bPresent = false;
   bool bLoading = false;
   bool bReadOnly = false;

@@ -297,17 +297,26 @@ bool PXLChnlExtrn<T>::WritePage(CachePage* page) {
     sLastErr = DString::Printf("Error writing data to %s: the file is not open.", GetFileInfo().GetMoniker().GetStr());
     return false;
   }
-  auto* data = reinterpret_cast<T*>(page->GetData());
-  bool ok;
-  if (width == iTileW) {
-    ok = driver->WriteBlock(handle, GetFileIndx(), x0, y0, width, height, data);
-  } else {
-    ok = true;
-    for (int row = 0; ok && row < height; ++row)
-      ok = driver->WriteBlock(handle, GetFileIndx(), x0, y0 + row, width, 1, data + static_cast<size_t>(row) * iTileW);
-  }
+  const bool ok = WriteRows(driver, handle, x0, y0, width, height, reinterpret_cast<const T*>(page->GetData()));
   if (!ok) SetErr("Error writing data to");
   return ok;
+}
+
+template <class T>
+bool PXLChnlExtrn<T>::WriteRows(PXLDriver* driver, void* handle, int x, int y, int width, int height,
+                                const T* tile) {
+  auto* data = const_cast<T*>(tile);
+  if (width == iTileW) return driver->WriteBlock(handle, GetFileIndx(), x, y, width, height, data);
+  for (int row = 0; row < height; ++row)
+    if (!driver->WriteBlock(handle, GetFileIndx(), x, y + row, width, 1, data + static_cast<size_t>(row) * iTileW))
+      return false;
+  return true;
+}
+
+template <class T>
+bool PXLChnlExtrn<T>::ExportFile(const DFile& file, const char* format, const DFile& tableFile,
+                                 const char* tableFormat, DString& error, bool adopt) {
+  return PXLChnl::ToFile(file, format, tableFile, tableFormat, error, adopt);
 }
 
 template <class T>
@@ -611,7 +620,7 @@ bool PXLChnlExtrn<T>::ToFile(const DFile& file, const char* format, const DFile&
                              DString& error, bool adopt) {
   if (pRam) {
     CloseFile(false);
-    bool ok = PXLChnl::ToFile(file, format, tableFile, tableFormat, error, adopt);
+    bool ok = ExportFile(file, format, tableFile, tableFormat, error, adopt);
     OpenFile();
     return ok;
   }
@@ -644,7 +653,7 @@ bool PXLChnlExtrn<T>::ToFile(const DFile& file, const char* format, const DFile&
     NVXMoniker moniker(file);
     SetFile(&moniker);
   } else {
-    ok = PXLChnl::ToFile(file, format, tableFile, tableFormat, error, adopt);
+    ok = ExportFile(file, format, tableFile, tableFormat, error, adopt);
   }
   if (ok && adopt) {
     CloseFile(false);

@@ -99,6 +99,12 @@ protected:
   bool WritePage(CachePage* page);
   // Whether the file's pixel type is the one the storage holds.
   virtual bool IsPxlTypeOk() const;
+  // Writes width x height values of a tile (rows at a pitch of the tile width)
+  // into the file at (x, y).
+  virtual bool WriteRows(PXLDriver* driver, void* handle, int x, int y, int width, int height, const T* tile);
+  // The export through a raster driver that ToFile falls back on.
+  virtual bool ExportFile(const DFile& file, const char* format, const DFile& tableFile, const char* tableFormat,
+                          DString& error, bool adopt);
 
 private:
   struct Stat;

@@ -1,0 +1,72 @@
+// Pixel values of the image layers: the conversion of a double into a pixel
+// type and the accumulation of a layer's statistics over contiguous runs.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+// Integer types: truncation toward zero to 64 bits, of which the low bits are
+// kept (300.0 becomes 44 in a byte); NaN becomes 0 and values beyond 64 bits
+// the nearest 64-bit bound. float: rounding to single precision.
+template <class T>
+inline T PxlFromDbl(double v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(v);
+  } else {
+    if (std::isnan(v)) return T{};
+    if (v >= 9223372036854775807.0) return static_cast<T>(std::numeric_limits<int64_t>::max());
+    if (v <= -9223372036854775808.0) return static_cast<T>(std::numeric_limits<int64_t>::min());
+    return static_cast<T>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+  }
+}
+
+// Sum, sum of squares, minimum and maximum of the values added.
+template <class T>
+struct PxlStatAcc {
+  double dSum = 0;
+  double dSumSqr = 0;
+  T tMin = std::numeric_limits<T>::max();
+  T tMax = std::numeric_limits<T>::lowest();
+
+  void Add(const T* values, size_t count) {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      // Exact in 64-bit integers per run; runs are short enough not to overflow.
+      constexpr size_t kRun = size_t(1) << 20;
+      for (size_t start = 0; start < count; start += kRun) {
+        const size_t end = std::min(count, start + kRun);
+        int64_t sum = 0;
+        int64_t sumSqr = 0;
+        T lo = tMin, hi = tMax;
+        for (size_t i = start; i < end; ++i) {
+          const int64_t v = values[i];
+          sum += v;
+          sumSqr += v * v;
+          lo = std::min(lo, values[i]);
+          hi = std::max(hi, values[i]);
+        }
+        tMin = lo;
+        tMax = hi;
+        dSum += static_cast<double>(sum);
+        dSumSqr += static_cast<double>(sumSqr);
+      }
+    } else {
+      double sum = 0, sumSqr = 0;
+      T lo = tMin, hi = tMax;
+      for (size_t i = 0; i < count; ++i) {
+        const double v = static_cast<double>(values[i]);
+        sum += v;
+        sumSqr += v * v;
+        lo = std::min(lo, values[i]);
+        hi = std::max(hi, values[i]);
+      }
+      tMin = lo;
+      tMax = hi;
+      dSum += sum;
+      dSumSqr += sumSqr;
+    }
+  }
+};

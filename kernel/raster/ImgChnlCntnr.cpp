@@ -103,6 +103,17 @@ PXLChnl* ImgChnlCntnr::GetRstrChnl(int index) const { return AsRstrChnl(GetChnl(
 
 bool ImgChnlCntnr::InitAccess(Chnl* layer) {
   if (!ChnlCntnr::InitAccess(layer)) return false;
+  AddDfltBrghtWghts();
+  return true;
+}
+
+bool ImgChnlCntnr::InitAccess() {
+  if (!ChnlCntnr::InitAccess()) return false;
+  AddDfltBrghtWghts();
+  return true;
+}
+
+void ImgChnlCntnr::AddDfltBrghtWghts() {
   for (int i = vBrghtWght.GetSize(); i < GetNumChnl(); ++i) {
     PXLChnl* raster = AsRstrChnl(GetChnl(i));
     if (!raster) continue;
@@ -110,10 +121,7 @@ bool ImgChnlCntnr::InitAccess(Chnl* layer) {
     vBrghtWght[i] = weight;
     dBrghtWghtSum += weight;
   }
-  return true;
 }
-
-bool ImgChnlCntnr::InitAccess() { return ImgChnlCntnr::InitAccess(nullptr); }
 
 // ---------------------------------------------------------------- adding
 

@@ -79,14 +79,18 @@ public:
                         const PXLGeoPos* geo, double geoX, double geoY, double geoRes, bool progress,
                         const RstrMap<unsigned char>* mask, DString& errorText);
 
-private:
+protected:
   // layer index -> channel in its file for the layers of that file; the first
   // such index, -1 when none.
   int FindAndMapChnlIds(const DString& file, DMap<int, int>& map) const;
   // A scene rectangle in the pixels of the layer at the index.
   bool CalcSubsetRect(int index, DPoint origin, DSize size, DPoint* layerOrigin, DSize* layerSize,
                       bool noClip) const;
+
+private:
   void UpdtBrghtWghtSum();
+  // Raster layers beyond the weights get 1 when they hold no negative values, else 0.
+  void AddDfltBrghtWghts();
 
   DVector<double> vBrghtWght{true};
   double dBrghtWghtSum = 0;

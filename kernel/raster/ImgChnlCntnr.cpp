@@ -17,6 +17,7 @@
 #include "store/model/DUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -262,8 +263,9 @@ void ImgChnlCntnr::ChnlWghtBrghtFromXMLNode(XMLNode* node) {
     XMLNode* weight = weights->GetChldAt(i);
     int index = weight->GetAttrInt("chnl");
     // A layer index from the file names one of this container's layers; a
-    // missing value leaves the weight as it is.
-    if (index < 0 || index >= GetNumChnl() || !weight->HasAttr("val")) continue;
-    SetBrghtWght(index, weight->GetAttrDbl("val"));
+    // missing or non-finite value leaves the weight as it is.
+    double value = weight->HasAttr("val") ? weight->GetAttrDbl("val") : NAN;
+    if (index < 0 || index >= GetNumChnl() || !std::isfinite(value)) continue;
+    SetBrghtWght(index, value);
   }
 }

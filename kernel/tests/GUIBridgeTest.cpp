@@ -3,6 +3,7 @@
 #include "kernel/core/GUIBridge.h"
 
 #include "found/xml/XMLNode.h"
+#include "testsupport/StubBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,7 @@
 
 namespace {
 
-class NullBridge : public GUIBridge {
-public:
-  NullBridge() = default;
-  NullBridge(const NullBridge&) = default;
-  bool LocateRasterFile(DIOPluginMngr*, NVXMoniker*, ImgLayer*) override { return false; }
-  bool LocateVectorFile(DIOPluginMngr*, NVXMoniker*, DataInst*) override { return false; }
-  bool LocateTableFile(NVXMoniker*, DataInst*) override { return false; }
-  bool LocateMetaDataFile(MetaData*) override { return false; }
-  bool RslvChnlProxyCnflct(void*, int, int) override { return false; }
-  bool SlctProcFile(DFile*) override { return false; }
-  bool SlctSceneRect(Scene*, int32_t*) override { return false; }
-  bool EditAttrTbl(DVectorSafe<ColInfo>*) override { return false; }
-  bool ConfirmOpenLargeImg(void*) override { return true; }
-};
+using NullBridge = vyrtest::StubBridge;
 
 TEST(GUIBridge, RegistrationFollowsConstructionAndAnyDestructionClearsIt) {
   EXPECT_EQ(GUIBridge::GetBridge(), nullptr);

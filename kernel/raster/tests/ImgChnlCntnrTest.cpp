@@ -9,6 +9,7 @@
 #include "kernel/core/OptnItem.h"
 #include "kernel/raster/PXLChnlExtrn.h"
 #include "kernel/raster/PXLChnlIntrn.h"
+#include "testsupport/StubBridge.h"
 
 #include <memory>
 
@@ -16,28 +17,6 @@ using namespace imgtest;
 
 namespace {
 
-// Redirects every request to one file and counts the requests.
-class RedirectBridge : public GUIBridge {
-public:
-  explicit RedirectBridge(std::string path) : sPath(std::move(path)) {}
-  bool LocateRasterFile(DIOPluginMngr* mngr, NVXMoniker* file, ImgLayer*) override {
-    ++iCalls;
-    EXPECT_EQ(mngr, PXLDriverMngr::Instance());
-    file->SetMoniker(sPath.c_str());
-    return true;
-  }
-  bool LocateVectorFile(DIOPluginMngr*, NVXMoniker*, DataInst*) override { return false; }
-  bool LocateTableFile(NVXMoniker*, DataInst*) override { return false; }
-  bool LocateMetaDataFile(MetaData*) override { return false; }
-  bool RslvChnlProxyCnflct(void*, int, int) override { return false; }
-  bool SlctProcFile(DFile*) override { return false; }
-  bool SlctSceneRect(Scene*, int32_t*) override { return false; }
-  bool EditAttrTbl(DVectorSafe<ColInfo>*) override { return false; }
-  bool ConfirmOpenLargeImg(void*) override { return true; }
-
-  std::string sPath;
-  int iCalls = 0;
-};
 
 std::string Body(const XMLNode& node) {
   std::string text = node.Save().GetStr();
@@ -145,16 +124,17 @@ TEST_F(ImgChnlCntnrTest, AMissingFileIsLocatedThroughTheBridgeUnlessSilent) {
   WriteTiff(path, 2, 2, 1, GDT_Byte, [](int, int x, int) { return 7 + x; });
   NVXMoniker gone = Moniker(sandbox / "gone.tif");
   {
-    RedirectBridge bridge(path);
+    vyrtest::StubBridge bridge(path);
     PXLChnl* layer = cntnr->AddChnl(&gone, 0, nullptr, "m", true, true, nullptr);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(bridge.iCalls, 1);
+    EXPECT_EQ(bridge.iRasterCalls, 1);
+    EXPECT_EQ(bridge.pLastMngr, PXLDriverMngr::Instance());
     EXPECT_EQ(layer->GetFileInfo().GetMoniker(), path.c_str());
     EXPECT_EQ(gone.GetMoniker(), (sandbox / "gone.tif").c_str()); // the caller's moniker stays
 
     cntnr->SetSilentMode(true);
     EXPECT_EQ(cntnr->AddChnl(&gone, 0, nullptr, "m", true, true, nullptr), nullptr);
-    EXPECT_EQ(bridge.iCalls, 1);
+    EXPECT_EQ(bridge.iRasterCalls, 1);
     EXPECT_TRUE(cntnr->IsError());
     cntnr->ClearError();
   }

@@ -12,11 +12,45 @@
 #include "kernel/core/MemMngr.h"
 #include "testsupport/TestSupport.h"
 
+#include <gdal.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace layertest {
+
+// A one-band GeoTIFF of the type whose pixel (x, y) holds value(x, y).
+template <class Fn>
+void WriteTiff(const std::string& path, int width, int height, GDALDataType type, Fn value) {
+  GDALAllRegister();
+  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), width, height, 1, type, nullptr);
+  ASSERT_NE(ds, nullptr);
+  std::vector<double> row(width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) row[x] = value(x, y);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0,
+                           0),
+              CE_None);
+  }
+  GDALClose(ds);
+}
+
+// The first band of the file, or its window (x, y, w, h) when w > 0.
+inline std::vector<double> ReadTiff(const std::string& path, int x = 0, int y = 0, int w = 0, int h = 0) {
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  EXPECT_NE(ds, nullptr) << path;
+  if (!ds) return {};
+  if (w <= 0) {
+    w = GDALGetRasterXSize(ds);
+    h = GDALGetRasterYSize(ds);
+  }
+  std::vector<double> values(static_cast<size_t>(w) * h);
+  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, x, y, w, h, values.data(), w, h, GDT_Float64, 0, 0),
+            CE_None);
+  GDALClose(ds);
+  return values;
+}
 
 // The memory managers over a sandbox, the GDAL raster driver and the CSV table
 // driver loaded, the cancel flag clear.

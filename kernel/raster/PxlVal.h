@@ -33,7 +33,34 @@ struct PxlStatAcc {
   T tMax = std::numeric_limits<T>::lowest();
 
   void Add(const T* values, size_t count) {
-    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+    if constexpr (std::is_same_v<T, unsigned char>) {
+      // Bytes: counts per value in four interleaved tables, then the sums.
+      uint32_t counts[4][256] = {};
+      constexpr size_t kRun = size_t(1) << 30;
+      for (size_t start = 0; start < count; start += kRun) {
+        const size_t end = std::min(count, start + kRun);
+        size_t i = start;
+        for (; i + 4 <= end; i += 4) {
+          ++counts[0][values[i]];
+          ++counts[1][values[i + 1]];
+          ++counts[2][values[i + 2]];
+          ++counts[3][values[i + 3]];
+        }
+        for (; i < end; ++i) ++counts[0][values[i]];
+        uint64_t sum = 0, sumSqr = 0;
+        for (int v = 0; v < 256; ++v) {
+          const uint64_t n = uint64_t(counts[0][v]) + counts[1][v] + counts[2][v] + counts[3][v];
+          if (!n) continue;
+          sum += n * v;
+          sumSqr += n * v * v;
+          tMin = std::min<T>(tMin, static_cast<T>(v));
+          tMax = std::max<T>(tMax, static_cast<T>(v));
+          counts[0][v] = counts[1][v] = counts[2][v] = counts[3][v] = 0;
+        }
+        dSum += static_cast<double>(sum);
+        dSumSqr += static_cast<double>(sumSqr);
+      }
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
       // Exact in 64-bit integers per run; runs are short enough not to overflow.
       constexpr size_t kRun = size_t(1) << 20;
       for (size_t start = 0; start < count; start += kRun) {

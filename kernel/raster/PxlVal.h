@@ -60,16 +60,18 @@ struct PxlStatAcc {
         dSum += static_cast<double>(sum);
         dSumSqr += static_cast<double>(sumSqr);
       }
-    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
-      // Exact in 64-bit integers per run; runs are short enough not to overflow.
-      constexpr size_t kRun = size_t(1) << 20;
-      for (size_t start = 0; start < count; start += kRun) {
-        const size_t end = std::min(count, start + kRun);
-        int64_t sum = 0;
-        int64_t sumSqr = 0;
+    } else {
+      // Short integers exactly in 64-bit integers per run (runs short enough not
+      // to overflow); other types in doubles.
+      constexpr bool exact = std::is_integral_v<T> && sizeof(T) <= 2;
+      using Acc = std::conditional_t<exact, int64_t, double>;
+      constexpr size_t kRun = exact ? size_t(1) << 20 : std::numeric_limits<size_t>::max();
+      for (size_t start = 0; start < count; start += std::min(kRun, count - start)) {
+        const size_t end = start + std::min(kRun, count - start);
+        Acc sum = 0, sumSqr = 0;
         T lo = tMin, hi = tMax;
         for (size_t i = start; i < end; ++i) {
-          const int64_t v = values[i];
+          const Acc v = static_cast<Acc>(values[i]);
           sum += v;
           sumSqr += v * v;
           lo = std::min(lo, values[i]);
@@ -80,20 +82,6 @@ struct PxlStatAcc {
         dSum += static_cast<double>(sum);
         dSumSqr += static_cast<double>(sumSqr);
       }
-    } else {
-      double sum = 0, sumSqr = 0;
-      T lo = tMin, hi = tMax;
-      for (size_t i = 0; i < count; ++i) {
-        const double v = static_cast<double>(values[i]);
-        sum += v;
-        sumSqr += v * v;
-        lo = std::min(lo, values[i]);
-        hi = std::max(hi, values[i]);
-      }
-      tMin = lo;
-      tMax = hi;
-      dSum += sum;
-      dSumSqr += sumSqr;
     }
   }
 };

@@ -174,6 +174,7 @@ void PXLChnlExtrn<T>::ReleaseData() {
     pDirty = nullptr;
     iNumTiles = 0;
     iLoaded = 0;
+    iTileW = iTileH = iXShift = iYShift = iXMask = iYMask = iTilesPerRow = 0;
   }
   delete pRam;
   pRam = nullptr;
@@ -339,7 +340,8 @@ template <class Fn>
 bool PXLChnlExtrn<T>::WalkBlock(int x, int y, int width, int height, bool write, Fn fn) const {
   bool ok = true;
   auto run = [&](int col, int row, int step, int count, size_t at) {
-    CachePage* page = GetPage(col, row);
+    // After a failed tile the rest of the block is not read: it fails anyway.
+    CachePage* page = ok ? GetPage(col, row) : nullptr;
     if (!page) {
       fn(nullptr, step, count, at);
       ok = false;

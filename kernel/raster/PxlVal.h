@@ -33,16 +33,45 @@ struct PxlStatAcc {
   T tMax = std::numeric_limits<T>::lowest();
 
   void Add(const T* values, size_t count) {
-    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
-      // Exact in 64-bit integers per run; runs are short enough not to overflow.
-      constexpr size_t kRun = size_t(1) << 20;
+    if constexpr (std::is_same_v<T, unsigned char>) {
+      // Bytes: counts per value in four interleaved tables, then the sums.
+      uint32_t counts[4][256] = {};
+      constexpr size_t kRun = size_t(1) << 30;
       for (size_t start = 0; start < count; start += kRun) {
         const size_t end = std::min(count, start + kRun);
-        int64_t sum = 0;
-        int64_t sumSqr = 0;
+        size_t i = start;
+        for (; i + 4 <= end; i += 4) {
+          ++counts[0][values[i]];
+          ++counts[1][values[i + 1]];
+          ++counts[2][values[i + 2]];
+          ++counts[3][values[i + 3]];
+        }
+        for (; i < end; ++i) ++counts[0][values[i]];
+        uint64_t sum = 0, sumSqr = 0;
+        for (int v = 0; v < 256; ++v) {
+          const uint64_t n = uint64_t(counts[0][v]) + counts[1][v] + counts[2][v] + counts[3][v];
+          if (!n) continue;
+          sum += n * v;
+          sumSqr += n * v * v;
+          tMin = std::min<T>(tMin, static_cast<T>(v));
+          tMax = std::max<T>(tMax, static_cast<T>(v));
+          counts[0][v] = counts[1][v] = counts[2][v] = counts[3][v] = 0;
+        }
+        dSum += static_cast<double>(sum);
+        dSumSqr += static_cast<double>(sumSqr);
+      }
+    } else {
+      // Short integers exactly in 64-bit integers per run (runs short enough not
+      // to overflow); other types in doubles.
+      constexpr bool exact = std::is_integral_v<T> && sizeof(T) <= 2;
+      using Acc = std::conditional_t<exact, int64_t, double>;
+      constexpr size_t kRun = exact ? size_t(1) << 20 : std::numeric_limits<size_t>::max();
+      for (size_t start = 0; start < count; start += std::min(kRun, count - start)) {
+        const size_t end = start + std::min(kRun, count - start);
+        Acc sum = 0, sumSqr = 0;
         T lo = tMin, hi = tMax;
         for (size_t i = start; i < end; ++i) {
-          const int64_t v = values[i];
+          const Acc v = static_cast<Acc>(values[i]);
           sum += v;
           sumSqr += v * v;
           lo = std::min(lo, values[i]);
@@ -53,20 +82,6 @@ struct PxlStatAcc {
         dSum += static_cast<double>(sum);
         dSumSqr += static_cast<double>(sumSqr);
       }
-    } else {
-      double sum = 0, sumSqr = 0;
-      T lo = tMin, hi = tMax;
-      for (size_t i = 0; i < count; ++i) {
-        const double v = static_cast<double>(values[i]);
-        sum += v;
-        sumSqr += v * v;
-        lo = std::min(lo, values[i]);
-        hi = std::max(hi, values[i]);
-      }
-      tMin = lo;
-      tMax = hi;
-      dSum += sum;
-      dSumSqr += sumSqr;
     }
   }
 };

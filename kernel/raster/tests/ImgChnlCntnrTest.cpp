@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace imgtest;
+using namespace layertest;
 
 namespace {
 
@@ -28,7 +29,7 @@ using ImgChnlCntnrTest = ImgCntnrTest;
 
 TEST_F(ImgChnlCntnrTest, AMissingChannelIsRefusedWithItsNumber) {
   std::string path = sandbox / "three.tif";
-  WriteTiff(path, 4, 3, 3, GDT_Byte, [](int b, int x, int y) { return b * 20 + y * 4 + x; });
+  WriteTiffBands(path, 4, 3, 3, GDT_Byte, [](int b, int x, int y) { return b * 20 + y * 4 + x; });
   NVXMoniker file = Moniker(path);
   for (int channel : {5, 3, -1}) {
     EXPECT_EQ(cntnr->AddChnl(&file, channel, nullptr, "x", true, true, nullptr), nullptr);
@@ -48,7 +49,7 @@ TEST_F(ImgChnlCntnrTest, AMissingChannelIsRefusedWithItsNumber) {
 
 TEST_F(ImgChnlCntnrTest, RasterDataAccessOptionChoosesInternalCopiesOrDriverReads) {
   std::string path = sandbox / "one.tif";
-  WriteTiff(path, 4, 3, 1, GDT_Byte, [](int, int x, int y) { return y * 4 + x; });
+  WriteTiffBands(path, 4, 3, 1, GDT_Byte, [](int, int x, int y) { return y * 4 + x; });
   NVXMoniker file = Moniker(path);
   struct {
     const char* value; // null: no option registered
@@ -89,7 +90,7 @@ TEST_F(ImgChnlCntnrTest, SlideFilesWrapChannelsAndUnsupportedTypesAreRefused) {
 
   // Other drivers take the channel as it is.
   std::string tiff = sandbox / "rgb.tif";
-  WriteTiff(tiff, 2, 2, 3, GDT_Byte, [](int, int, int) { return 1; });
+  WriteTiffBands(tiff, 2, 2, 3, GDT_Byte, [](int, int, int) { return 1; });
   NVXMoniker rgb = Moniker(tiff);
   EXPECT_EQ(cntnr->AddChnl(&rgb, 4, nullptr, "r", true, true, nullptr), nullptr);
   EXPECT_EQ(cntnr->GetErrorMsg(true), "Channel 4 not found.");
@@ -103,7 +104,7 @@ TEST_F(ImgChnlCntnrTest, SlideFilesWrapChannelsAndUnsupportedTypesAreRefused) {
 
 TEST_F(ImgChnlCntnrTest, AllChannelsOfAFile) {
   std::string path = sandbox / "all.tif";
-  WriteTiff(path, 3, 2, 3, GDT_UInt16, [](int b, int x, int) { return 1000 * b + x; });
+  WriteTiffBands(path, 3, 2, 3, GDT_UInt16, [](int b, int x, int) { return 1000 * b + x; });
   NVXMoniker file = Moniker(path);
   EXPECT_EQ(cntnr->AddAllChnl(&file), 3);
   ASSERT_EQ(cntnr->GetNumChnl(), 3);
@@ -121,7 +122,7 @@ TEST_F(ImgChnlCntnrTest, AllChannelsOfAFile) {
 
 TEST_F(ImgChnlCntnrTest, AMissingFileIsLocatedThroughTheBridgeUnlessSilent) {
   std::string path = sandbox / "moved.tif";
-  WriteTiff(path, 2, 2, 1, GDT_Byte, [](int, int x, int) { return 7 + x; });
+  WriteTiffBands(path, 2, 2, 1, GDT_Byte, [](int, int x, int) { return 7 + x; });
   NVXMoniker gone = Moniker(sandbox / "gone.tif");
   {
     vyrtest::StubBridge bridge(path);
@@ -177,7 +178,7 @@ TEST_F(ImgChnlCntnrTest, DefaultDummyAndTemporaryLayers) {
 
 TEST_F(ImgChnlCntnrTest, PreProcessedLayerIsAddedFromTheStepsFile) {
   std::string path = sandbox / "radar.tif";
-  WriteTiff(path, 12, 9, 1, GDT_UInt16, [](int, int x, int) { return x < 6 ? 50 : 200; });
+  WriteTiffBands(path, 12, 9, 1, GDT_UInt16, [](int, int x, int) { return x < 6 ? 50 : 200; });
   NVXMoniker file = Moniker(path);
   ASSERT_NE(cntnr->AddChnl(&file, 0, nullptr, "radar", true, true, nullptr), nullptr);
   cntnr->SlctMaxSize();
@@ -254,8 +255,8 @@ TEST_F(ImgChnlCntnrTest, RemovingLayersRemovesTheirWeights) {
 
 TEST_F(ImgChnlCntnrTest, PreparingAccessGivesDefaultWeights) {
   std::string bytes = sandbox / "bytes.tif", signedFile = sandbox / "signed.tif";
-  WriteTiff(bytes, 3, 3, 1, GDT_Byte, [](int, int x, int) { return x; });
-  WriteTiff(signedFile, 3, 3, 1, GDT_Int16, [](int, int x, int) { return x - 1; });
+  WriteTiffBands(bytes, 3, 3, 1, GDT_Byte, [](int, int x, int) { return x; });
+  WriteTiffBands(signedFile, 3, 3, 1, GDT_Int16, [](int, int x, int) { return x - 1; });
   NVXMoniker a = Moniker(bytes), b = Moniker(signedFile);
   ASSERT_NE(cntnr->AddChnl(&a, 0, nullptr, "a", true, true, nullptr), nullptr);
   ASSERT_NE(cntnr->AddChnl(&b, 0, nullptr, "b", true, true, nullptr), nullptr);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 using namespace imgtest;
+using namespace layertest;
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(ImgSubsetTest, SceneRectanglesInLayerPixels) {
   std::string path = sandbox / "ten.tif";
-  WriteTiff(path, 10, 8, 1, GDT_Byte, [](int, int, int) { return 1; });
+  WriteTiffBands(path, 10, 8, 1, GDT_Byte, [](int, int, int) { return 1; });
   Add(path, 0);
   struct {
     double sceneRes;
@@ -76,9 +77,9 @@ TEST_F(ImgSubsetTest, SceneRectanglesInLayerPixels) {
 
 TEST_F(ImgSubsetTest, OneSubsetFilePerLayerFile) {
   std::string a = sandbox / "a.tif", b = sandbox / "b.tif", c = sandbox / "c.tif";
-  WriteTiff(a, 6, 5, 3, GDT_Byte, [](int band, int x, int y) { return 100 * band + 10 * y + x; });
-  WriteTiff(b, 2, 2, 1, GDT_Byte, [](int, int, int) { return 5; });
-  WriteTiff(c, 2, 2, 1, GDT_Byte, [](int, int, int) { return 6; });
+  WriteTiffBands(a, 6, 5, 3, GDT_Byte, [](int band, int x, int y) { return 100 * band + 10 * y + x; });
+  WriteTiffBands(b, 2, 2, 1, GDT_Byte, [](int, int, int) { return 5; });
+  WriteTiffBands(c, 2, 2, 1, GDT_Byte, [](int, int, int) { return 6; });
   Add(a, 2);
   Add(a, 0);
   Add(b, 0);
@@ -92,13 +93,10 @@ TEST_F(ImgSubsetTest, OneSubsetFilePerLayerFile) {
   for (const char* name : {"a", "b", "c"})
     files[DString((sandbox / name + ".tif").c_str())] = DString((sandbox / name + "_sub.tif").c_str());
   ASSERT_TRUE(cntnr->SubsetData(files, DPoint(3, 2), DSize(2, 3), false));
-  int w = 0, h = 0;
-  std::vector<double> first = ReadBand(sandbox / "a_sub.tif", 0, &w, &h);
-  EXPECT_EQ(w, 2);
-  EXPECT_EQ(h, 3);
+  EXPECT_EQ(TiffSize(sandbox / "a_sub.tif"), std::make_pair(2, 3));
   // The subset holds the layers' channels in file order.
-  EXPECT_EQ(first, (std::vector<double>{23, 24, 33, 34, 43, 44}));
-  EXPECT_EQ(ReadBand(sandbox / "a_sub.tif", 1), (std::vector<double>{223, 224, 233, 234, 243, 244}));
+  EXPECT_EQ(ReadTiffBand(sandbox / "a_sub.tif", 0), (std::vector<double>{23, 24, 33, 34, 43, 44}));
+  EXPECT_EQ(ReadTiffBand(sandbox / "a_sub.tif", 1), (std::vector<double>{223, 224, 233, 234, 243, 244}));
   EXPECT_FALSE(std::filesystem::exists(sandbox / "b_sub.tif"));
   EXPECT_FALSE(std::filesystem::exists(sandbox / "c_sub.tif"));
 
@@ -111,8 +109,8 @@ TEST_F(ImgSubsetTest, OneSubsetFilePerLayerFile) {
 
 TEST_F(ImgSubsetTest, ExportRefusesMixedBitDepthsAndEmptyScenes) {
   std::string bytes = sandbox / "u8.tif", words = sandbox / "u16.tif";
-  WriteTiff(bytes, 4, 4, 1, GDT_Byte, [](int, int, int) { return 1; });
-  WriteTiff(words, 4, 4, 1, GDT_UInt16, [](int, int, int) { return 2; });
+  WriteTiffBands(bytes, 4, 4, 1, GDT_Byte, [](int, int, int) { return 1; });
+  WriteTiffBands(words, 4, 4, 1, GDT_UInt16, [](int, int, int) { return 2; });
   std::string target = sandbox / "out.tif";
   BBoxTmpl<MapPos> box(MapPos(0, 0), MapPos(3, 3));
   DString error;
@@ -132,8 +130,8 @@ TEST_F(ImgSubsetTest, ExportRefusesMixedBitDepthsAndEmptyScenes) {
 
 TEST_F(ImgSubsetTest, ExportWritesEveryLayerOfTheBoxWithTheMask) {
   std::string words = sandbox / "u16.tif", shorts = sandbox / "s16.tif";
-  WriteTiff(words, 5, 4, 2, GDT_UInt16, [](int band, int x, int y) { return 1000 * band + 10 * y + x; });
-  WriteTiff(shorts, 5, 4, 1, GDT_Int16, [](int, int x, int y) { return -(10 * y + x); });
+  WriteTiffBands(words, 5, 4, 2, GDT_UInt16, [](int band, int x, int y) { return 1000 * band + 10 * y + x; });
+  WriteTiffBands(shorts, 5, 4, 1, GDT_Int16, [](int, int x, int y) { return -(10 * y + x); });
   Add(words, 1);
   Add(words, 0);
   Add(shorts, 0);
@@ -155,25 +153,24 @@ TEST_F(ImgSubsetTest, ExportWritesEveryLayerOfTheBoxWithTheMask) {
   EXPECT_EQ(GDALGetRasterCount(ds), 3);
   EXPECT_EQ(GDALGetRasterDataType(GDALGetRasterBand(ds, 1)), GDT_UInt16); // the first layer's type
   GDALClose(ds);
-  int w = 0, h = 0;
-  EXPECT_EQ(ReadBand(target, 0, &w, &h), (std::vector<double>{1021, 0, 1023, 1031, 1032, 1033}));
-  EXPECT_EQ(w, 3);
-  EXPECT_EQ(h, 2);
-  EXPECT_EQ(ReadBand(target, 1), (std::vector<double>{21, 0, 23, 31, 32, 33}));
+  EXPECT_EQ(TiffSize(target), std::make_pair(3, 2));
+  EXPECT_EQ(ReadTiffBand(target, 0), (std::vector<double>{1021, 0, 1023, 1031, 1032, 1033}));
+  EXPECT_EQ(ReadTiffBand(target, 1), (std::vector<double>{21, 0, 23, 31, 32, 33}));
   // The short layer's bits go unchanged into the unsigned file.
-  EXPECT_EQ(ReadBand(target, 2), (std::vector<double>{65536 - 21, 0, 65536 - 23, 65536 - 31, 65536 - 32, 65536 - 33}));
+  EXPECT_EQ(ReadTiffBand(target, 2),
+            (std::vector<double>{65536 - 21, 0, 65536 - 23, 65536 - 31, 65536 - 32, 65536 - 33}));
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.tif", "s16.tif", "u16.tif"}));
 
   // A mask smaller than the box is refused before anything is written.
   BBoxTmpl<MapPos> wide(MapPos(0, 0), MapPos(4, 3));
   EXPECT_FALSE(cntnr->SaveSubsetToFile(Tiff(), DFile(target.c_str()), wide, "TIF", nullptr, 0, 0, 1, false, &mask,
                                        error));
-  EXPECT_EQ(ReadBand(target, 0).size(), 6u);
+  EXPECT_EQ(ReadTiffBand(target, 0).size(), 6u);
 }
 
 TEST_F(ImgSubsetTest, AFailedExportLeavesTheEarlierFileAndNoOther) {
   std::string source = sandbox / "src.tif";
-  WriteTiff(source, 4, 4, 1, GDT_Byte, [](int, int x, int) { return x; });
+  WriteTiffBands(source, 4, 4, 1, GDT_Byte, [](int, int x, int) { return x; });
   Add(source, 0);
   cntnr->SlctMaxSize();
   std::string target = sandbox / "out.tif";
@@ -202,7 +199,7 @@ TEST_F(ImgSubsetTest, AFailedExportLeavesTheEarlierFileAndNoOther) {
   ASSERT_TRUE(cntnr->SaveSubsetToFile(Tiff(), DFile(target.c_str()), box, "TIF", nullptr, 0, 0, 1, false, nullptr,
                                       error))
       << error.GetStr();
-  EXPECT_EQ(ReadBand(target, 0), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(ReadTiffBand(target, 0), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.tif", "src.tif"}));
 }
 

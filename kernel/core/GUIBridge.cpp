@@ -4,8 +4,6 @@
 
 #include "found/xml/XMLNode.h"
 
-#include <cctype>
-
 namespace {
 
 GUIBridge* pRegistered = nullptr;
@@ -49,7 +47,9 @@ DString GUIBridge::ColInfo::ValidColName(const DString& text) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c >= 128) c = static_cast<unsigned char>(c - 128);
     if (c == ' ') c = '_';
-    if (!std::isalnum(c) && c != '_') continue;
+    // Letters and digits of the C locale, whatever locale the process runs in.
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!keep) continue;
     char one[2] = {static_cast<char>(c), 0};
     name += one;
   }

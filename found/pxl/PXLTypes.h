@@ -1,6 +1,8 @@
 // Pixel data type codes of the raster interface: single bits, so a set of types is a mask.
 #pragma once
 
+#include <type_traits>
+
 namespace VMITypes {
 
 enum PXLDataType : int {
@@ -26,4 +28,16 @@ inline int PXLDataTypeSize(int type) {
   case VMITypes::PXL_DT_FLOAT32: return 4;
   default: return 0;
   }
+}
+
+// The data type code of a pixel type; none for a type without a code.
+template <class T>
+constexpr VMITypes::PXLDataType PXLDataTypeOf() {
+  if constexpr (std::is_same_v<T, unsigned char>) return VMITypes::PXL_DT_UINT8;
+  else if constexpr (std::is_same_v<T, unsigned short>) return VMITypes::PXL_DT_UINT16;
+  else if constexpr (std::is_same_v<T, short>) return VMITypes::PXL_DT_INT16;
+  else if constexpr (std::is_same_v<T, unsigned int>) return VMITypes::PXL_DT_UINT32;
+  else if constexpr (std::is_same_v<T, int>) return VMITypes::PXL_DT_INT32;
+  else if constexpr (std::is_same_v<T, float>) return VMITypes::PXL_DT_FLOAT32;
+  else return VMITypes::PXL_DT_NONE;
 }

@@ -7,6 +7,7 @@ class BBoxTmpl {
 public:
   // All coordinates -1.
   BBoxTmpl() : pFrst(-1, -1), pLast(-1, -1) {}
+  BBoxTmpl(const P& first, const P& last) : pFrst(first), pLast(last) {}
   BBoxTmpl(const BBoxTmpl& other) : pFrst(other.pFrst), pLast(other.pLast) {}
   BBoxTmpl& operator=(const BBoxTmpl& other) {
     if (this != &other) {

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 
+// Writes the ids of count rows as values of a thematic file type (1, 2, 4, 8 or
+// 16), "no row" as 255, 65535, 0xFFFFFFFF or -1; false with badId for an id the
+// type cannot hold apart from "no row", or for another type.
+bool StoreEntryIds(CnvrTblEntry* const* entries, size_t count, void* ids, int type, int& badId);
+
 // Reads the scene rectangle (x, y, width, height) into targetWidth x targetHeight
 // rows, nearest at cell centres; false when the map holds no data.
 inline bool ReadEntryBlock(RstrMap<CnvrTblEntry*>& map, int x, int y, int width, int height, CnvrTblEntry** out,

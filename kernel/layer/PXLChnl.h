@@ -206,6 +206,10 @@ protected:
   // Export messages: "<what> <path>: <driver text> (last error e, 0)", or without a
   // driver text "<what> <path> (last error e, 0)."; e is the C run time's error number.
   static DString ExportError(const char* what, const DString& path, const char* driverText, int err);
+  // Export of a thematic layer whose scene reads give attribute-table rows: the
+  // rows' ids as a raster of the layer's type, and the attribute table.
+  bool ExportEntryIds(const DFile& file, const char* format, const DFile& tableFile, const char* tableFormat,
+                      DString& error, bool adopt);
   // Writes the attribute table, when the layer has one, as a table file.
   bool WriteCnvrTbl(const DFile& tableFile, const char* tableFormat, DString& error);
   static bool RsmplImgBlockOutOfImg(PXLDriver* driver, void* handle, int band, unsigned options, int type,

@@ -69,10 +69,11 @@ bool PXLChnl::ReadTiles(int x, int y, int width, int height, void* buffer, int t
   const int tileH = GetScnSliceSY() > 0 ? GetScnSliceSY() : std::max(1, height);
   const double sx = width > 0 ? double(targetWidth) / width : 0;
   const double sy = height > 0 ? double(targetHeight) / height : 0;
-  const int bytes = PXLDataTypeSize(GetDataType());
+  // Thematic layers read rows (pointers), not ids.
+  const int bytes = GetScnPxlBytes();
   const int tmpW = std::min(targetWidth, NInt(tileW * sx) + 1);
   const int tmpH = std::min(targetHeight, NInt(tileH * sy) + 1);
-  void* tmp = AllocBuffer(std::max(tmpW, 1), std::max(tmpH, 1));
+  void* tmp = bytes ? AllocBytes(static_cast<size_t>(std::max(tmpW, 1)) * std::max(tmpH, 1) * bytes) : nullptr;
   if (!tmp || bytes == 0) {
     FreeBuffer(tmp);
     return false;

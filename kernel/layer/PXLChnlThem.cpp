@@ -214,17 +214,26 @@ bool StoreIds(CnvrTblEntry* const* entries, size_t count, void* ids, int type, i
 
 } // namespace
 
+bool StoreEntryIds(CnvrTblEntry* const* entries, size_t count, void* ids, int type, int& badId) {
+  switch (type) {
+  case VMITypes::PXL_DT_UINT8: return StoreIds<uint8_t>(entries, count, ids, type, badId);
+  case VMITypes::PXL_DT_UINT16: return StoreIds<uint16_t>(entries, count, ids, type, badId);
+  case VMITypes::PXL_DT_INT16: return StoreIds<int16_t>(entries, count, ids, type, badId);
+  case VMITypes::PXL_DT_UINT32: return StoreIds<uint32_t>(entries, count, ids, type, badId);
+  case VMITypes::PXL_DT_INT32: return StoreIds<int32_t>(entries, count, ids, type, badId);
+  default: badId = 0; return false;
+  }
+}
+
 bool PXLChnlThem::ToFile(const DFile& file, const char* format, const DFile& tableFile, const char* tableFormat,
                          DString& error, bool adopt) {
+  return ExportEntryIds(file, format, tableFile, tableFormat, error, adopt);
+}
+
+bool PXLChnl::ExportEntryIds(const DFile& file, const char* format, const DFile& tableFile, const char* tableFormat,
+                             DString& error, bool adopt) {
   const VMITypes::PXLDataType type = GetDataType();
-  bool (*store)(CnvrTblEntry* const*, size_t, void*, int, int&);
-  switch (type) {
-  case VMITypes::PXL_DT_UINT8: store = &StoreIds<uint8_t>; break;
-  case VMITypes::PXL_DT_UINT16: store = &StoreIds<uint16_t>; break;
-  case VMITypes::PXL_DT_INT16: store = &StoreIds<int16_t>; break;
-  case VMITypes::PXL_DT_UINT32: store = &StoreIds<uint32_t>; break;
-  case VMITypes::PXL_DT_INT32: store = &StoreIds<int32_t>; break;
-  default:
+  if (PXLDataTypeSize(type) == 0 || type == VMITypes::PXL_DT_FLOAT32) {
     error = DString::Printf("Thematic layers of type %s cannot be exported.", PXLGetDTName(type));
     return false;
   }
@@ -266,7 +275,7 @@ bool PXLChnlThem::ToFile(const DFile& file, const char* format, const DFile& tab
       break;
     }
     int badId = 0;
-    if (!store(entries.data(), static_cast<size_t>(width) * n, ids, type, badId)) {
+    if (!StoreEntryIds(entries.data(), static_cast<size_t>(width) * n, ids, type, badId)) {
       error = DString::Printf("Id %d cannot be written to %s: a %s file cannot hold it apart from \"no entry\".",
                               badId, path.GetStr(), PXLGetDTName(type));
       ok = false;

@@ -29,34 +29,6 @@ using namespace layertest;
 
 namespace {
 
-// A 16-bit GeoTIFF whose pixel (x, y) holds value(x, y).
-template <class Fn>
-void WriteTiff(const std::string& path, int width, int height, GDALDataType type, Fn value) {
-  GDALAllRegister();
-  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), width, height, 1, type, nullptr);
-  ASSERT_NE(ds, nullptr);
-  std::vector<double> row(width);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) row[x] = value(x, y);
-    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0,
-                           0),
-              CE_None);
-  }
-  GDALClose(ds);
-}
-
-std::vector<double> ReadTiff(const std::string& path) {
-  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
-  EXPECT_NE(ds, nullptr) << path;
-  if (!ds) return {};
-  int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
-  std::vector<double> values(static_cast<size_t>(w) * h);
-  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, w, h, values.data(), w, h, GDT_Float64, 0, 0),
-            CE_None);
-  GDALClose(ds);
-  return values;
-}
-
 using RasterLayerTest = GdalLayerTest;
 
 TEST_F(RasterLayerTest, SceneBlockHalfOutsideHasZerosOutsideAndLayerPixelsInside) {

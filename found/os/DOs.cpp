@@ -825,6 +825,11 @@ bool FileBeside::Commit() {
     return false;
   }
   done = true;
+  // The unique name was made private; the file takes the target's mode, or
+  // that of a new image.
+  struct stat st {};
+  const DString real = ReplaceTarget(target.GetStr());
+  (void)::chmod(tmp.GetStr(), ::stat(real.GetStr(), &st) == 0 ? (st.st_mode & 07777) : 0644);
   if (RenameOver(tmp.GetStr(), target.GetStr())) return true;
   int e = errno;
   ::unlink(tmp.GetStr());

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -35,39 +34,6 @@ public:
 
 private:
   bool bOn;
-};
-
-// The file being written beside the target; removed unless it replaced the target.
-class FileBeside {
-public:
-  explicit FileBeside(const DString& target) : sTarget(target) {
-    DString folder = StripFile(target);
-    DString name = StripPath(target);
-    sPath = CreateTempFileName(folder.IsEmpty() ? "./" : folder.GetStr(), ("." + name + ".").GetStr());
-  }
-  ~FileBeside() {
-    if (!bDone && !sPath.IsEmpty()) std::remove(sPath.GetStr());
-  }
-  FileBeside(const FileBeside&) = delete;
-  FileBeside& operator=(const FileBeside&) = delete;
-
-  const DString& Path() const { return sPath; }
-  // Moves the finished file over the target; false with errno set.
-  bool Commit() {
-    // The unique name was made private; the image is not.
-    std::error_code ignored;
-    namespace fs = std::filesystem;
-    fs::permissions(sPath.GetStr(),
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                    ignored);
-    bDone = RenameOver(sPath.GetStr(), sTarget.GetStr());
-    return bDone;
-  }
-
-private:
-  DString sTarget;
-  DString sPath;
-  bool bDone = false;
 };
 
 } // namespace
@@ -161,7 +127,7 @@ bool ImgChnlCntnr::SaveSubsetToFile(PXLDriver* driver, const DFile& file, const 
   }
 
   // The new file is written beside the target and replaces it only when complete.
-  FileBeside temp(path);
+  FileBeside temp(path.GetStr());
   void* handle = nullptr;
   if (!temp.Path().IsEmpty()) {
     if (geo) {

@@ -22,6 +22,15 @@
 
 namespace {
 
+// The image layers of one scene read from a file; no scene XML in this program.
+class SceneLayers : public ImgChnlCntnr {
+public:
+  SceneLayers() : ImgChnlCntnr(nullptr, &mmGetCacheMngr()) {}
+  bool ChnlFromXML(XMLNode*, DString&) override { return false; }
+  bool UpdateChnlXML(XMLNode*) const override { return false; }
+  void UpdtScene(bool) const override {}
+};
+
 int Usage() {
   std::fprintf(stderr, "usage: VyrDespeckle <image> [layer] [window] [sigma]\n"
                        "  layer   index of the layer to filter (default 0)\n"
@@ -46,9 +55,10 @@ bool ParseDouble(const char* text, double& value) {
   return true;
 }
 
-void PrintLayer(int index, PXLChnl* layer) {
+void PrintLayer(const ImgChnlCntnr& scene, int index, PXLChnl* layer) {
   const bool ok = layer->CalcStats(false);
-  const char* name = layer->GetChnlName().GetStr();
+  const DString label = layer->GetPhysclFileNameGUI(&scene);
+  const char* name = label.GetStr();
   if (!ok) {
     std::printf("%5d  %-34s  statistics failed\n", index, name ? name : "");
     return;
@@ -87,11 +97,15 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   {
-    ImgChnlCntnr scene(nullptr, &mmGetCacheMngr());
+    SceneLayers scene;
     NVXMoniker file{DFile(image.GetStr())};
     const int layers = scene.AddAllChnl(&file);
+    // The scene takes the size of its largest layer.
+    if (layers > 0) scene.SlctMaxSize();
     if (layers < 1 || !scene.InitAccess()) {
-      std::fprintf(stderr, "VyrDespeckle: %s cannot be read as an image\n", image.GetStr());
+      const DString why = scene.GetErrorMsg(true);
+      std::fprintf(stderr, "VyrDespeckle: %s cannot be read as an image%s%s\n", image.GetStr(), why.IsEmpty() ? "" : ": ",
+                   why.GetStr() ? why.GetStr() : "");
       rc = 1;
     } else if (index < 0 || index >= layers) {
       std::fprintf(stderr, "VyrDespeckle: the image has %d layers; there is no layer %d\n", layers, index);
@@ -101,16 +115,19 @@ int main(int argc, char** argv) {
                   layers);
       std::printf("%5s  %-34s  %13s  %-8s  %10s %10s %10s %10s\n", "layer", "name", "size", "type", "min", "max",
                   "mean", "std dev");
-      for (int i = 0; i < layers; ++i) PrintLayer(i, scene.GetRstrChnl(i));
+      for (int i = 0; i < layers; ++i) PrintLayer(scene, i, scene.GetRstrChnl(i));
       const auto start = std::chrono::steady_clock::now();
       PXLChnl* filtered = scene.AddPreProcChnl(index, 0, sigma, window);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (filtered) scene.SlctMaxSize();
       if (!filtered || !scene.InitAccess(filtered)) {
-        std::fprintf(stderr, "VyrDespeckle: the Lee filter failed on layer %d\n", index);
+        const DString why = scene.GetErrorMsg(true);
+        std::fprintf(stderr, "VyrDespeckle: the Lee filter failed on layer %d%s%s\n", index, why.IsEmpty() ? "" : ": ",
+                     why.GetStr() ? why.GetStr() : "");
         rc = 1;
       } else {
-        PrintLayer(scene.GetNumChnl() - 1, filtered);
+        PrintLayer(scene, scene.GetNumChnl() - 1, filtered);
         const double pixels = static_cast<double>(filtered->GetSizeX()) * filtered->GetSizeY();
         std::printf("\nLee filter, window %d, sigma %g: %.2f s, %.1f Mpixel/s\nWritten: %s\n", window, sigma, seconds,
                     pixels / 1e6 / std::max(seconds, 1e-9), filtered->GetFileInfo().GetMoniker().GetStr());

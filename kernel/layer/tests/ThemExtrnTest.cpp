@@ -97,7 +97,7 @@ TEST_F(ThemExtrnTest, StoredRowsGoBackToTheFileAsIds) {
 TEST_F(ThemExtrnTest, FloatIdsAreRefused) {
   std::string floats = sandbox.Path() + "/float.tif";
   WriteTiff(floats, 8, 8, GDT_Float32, [](int, int) { return 1.0; });
-  PXLChnlThemExtrn<int64_t> layer(nullptr, nullptr);
+  PXLChnlThemExtrn<int64_t> layer(nullptr, table);
   Bind(layer, floats);
   layer.SetScnSize(1500, 1500);
   ASSERT_TRUE(layer.InitAccess());

@@ -1,11 +1,11 @@
-// The store benchmark on a SQLite workspace: its two refusals, the folder tree
-// and copies it makes, the result rows and the lines of its CSV file.
+// The store benchmark on every store back end: its two refusals, the folder
+// tree and copies it makes, the result rows and the lines of its CSV file.
 #include "store/model/DataSchm.h"
 #include "store/model/ImgLayer.h"
 #include "store/model/ObjCache.h"
 #include "store/model/Project.h"
 
-#include "store/datastore/tests/ConnectedStore.h"
+#include "store/datastore/tests/StoreBackend.h"
 #include "testsupport/MsgCapture.h"
 
 #include <cstdlib>
@@ -16,22 +16,22 @@
 
 namespace {
 
-class WkspBench : public ConnectedStore {
+class WkspBench : public storetest::StoreSuite {
 protected:
   void SetUp() override {
-    ConnectedStore::SetUp();
+    StoreSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const char* old = std::getenv("XDG_DATA_HOME");
     if (old) oldData = old;
     hadData = old != nullptr;
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    std::filesystem::create_directories(dir / "data");
+    envSet = true;
+    setenv("XDG_DATA_HOME", (db.dir / "data").c_str(), 1);
+    std::filesystem::create_directories(db.dir / "data");
   }
   void TearDown() override {
-    if (hadData)
-      setenv("XDG_DATA_HOME", oldData.c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-    ConnectedStore::TearDown();
+    if (envSet && hadData) setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    if (envSet && !hadData) unsetenv("XDG_DATA_HOME");
+    StoreSuite::TearDown();
   }
   // A stored sample project with two image layers, kept in the cache.
   void AddSample(const char* name) {
@@ -52,7 +52,7 @@ protected:
     ASSERT_NE(rlst->GetVerID(), 0);
     ASSERT_TRUE(StoreConn::Instance()->CommitStore());
   }
-  std::string CsvPath() { return dir / "data/store_bench.csv"; }
+  std::string CsvPath() { return db.dir / "data/store_bench.csv"; }
   // The CSV lines with the seconds field blanked.
   std::vector<std::string> CsvLines() {
     std::vector<std::string> lines;
@@ -78,9 +78,10 @@ protected:
 
   std::string oldData;
   bool hadData = false;
+  bool envSet = false;
 };
 
-TEST_F(WkspBench, RefusesWithoutSamplesOrRuleset) {
+TEST_P(WkspBench, RefusesWithoutSamplesOrRuleset) {
   vyrtest::MsgCapture msgs;
   EXPECT_FALSE(Wksp::MakeBenchmark({1}));
   EXPECT_TRUE(msgs.Has("You need sample projects in the workspace which will be multiplied for the benchmark!"));
@@ -92,7 +93,7 @@ TEST_F(WkspBench, RefusesWithoutSamplesOrRuleset) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM vyrt_folders"), std::vector<std::string>{"0"});
 }
 
-TEST_F(WkspBench, MultipliesSamplesStoresValuesAndTimesQueries) {
+TEST_P(WkspBench, MultipliesSamplesStoresValuesAndTimesQueries) {
   EXPECT_EQ(Wksp::GetBenchmarkPath().GetStr(), CsvPath());
   AddSample("Plate");
   ChooseRuleset();
@@ -136,15 +137,16 @@ TEST_F(WkspBench, MultipliesSamplesStoresValuesAndTimesQueries) {
                  "r.info_type = 'stat_type_id' AND n.info_type = 'name' ORDER BY n.id LIMIT 2"),
             (std::vector<std::string>{"F.a 1", "F.b 1"}));
 
+  const std::string kind = db.Kind();
   std::vector<std::string> expected = {"Storage, Projects, Params, Depth, Seconds, Operation"};
   for (int n : {2, 3}) {
-    expected.push_back("SQLite, " + std::to_string(n) + ", , , s, Import Scenes");
+    expected.push_back(kind + ", " + std::to_string(n) + ", , , s, Import Scenes");
     for (int p : {1, 5, 10, 50, 100})
-      expected.push_back("SQLite, " + std::to_string(n) + ", " + std::to_string(p) + ", , s, Result Storage");
+      expected.push_back(kind + ", " + std::to_string(n) + ", " + std::to_string(p) + ", , s, Result Storage");
   }
   auto query = [&](int n, int p, int depth) {
     for (const char* op : {"List", "Average", "Sorted"})
-      expected.push_back("SQLite, " + std::to_string(n) + ", " + std::to_string(p) + ", " + std::to_string(depth) +
+      expected.push_back(kind + ", " + std::to_string(n) + ", " + std::to_string(p) + ", " + std::to_string(depth) +
                          ", s, Query Result " + op);
   };
   for (int n : {2, 3}) {
@@ -163,7 +165,9 @@ TEST_F(WkspBench, MultipliesSamplesStoresValuesAndTimesQueries) {
             std::vector<std::string>{"2"});
   std::vector<std::string> lines = CsvLines();
   EXPECT_EQ(lines.size(), expected.size() + 6 + 3 * 7);
-  EXPECT_EQ(lines[expected.size()], "SQLite, 1, , , s, Import Scenes");
+  EXPECT_EQ(lines[expected.size()], kind + ", 1, , , s, Import Scenes");
 }
+
+STORE_SUITE_BACKENDS(WkspBench);
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 class DoseCompound;
 class DoseDilutionSec;
@@ -121,6 +122,17 @@ public:
   DString GetRsltParamName(int index) const;
   bool HasRsltParam(int64_t id) const { return sRsltIDs.count(id) != 0; }
   bool AddRsltParam(int64_t id, const char* name, int64_t rlstVerID);
+  // Writes the result parameters as the "result_columns" settings row.
+  void StoreRsltParams();
+
+  // The store benchmark: multiplies the cached sample projects into folders of
+  // 10, 100, 1000 and 10000 projects (or the given counts), stores result values,
+  // times the result queries and appends the times to the benchmark file.
+  static bool MakeBenchmark();
+  static bool MakeBenchmark(const std::vector<int>& prjctCounts);
+  // The setting "store benchmark file", by default store_bench.csv in the
+  // user's application-data folder.
+  static DString GetBenchmarkPath();
 
   // Moved folders: old path to new path.
   DMap<DString, DString>& GetMovedFldrs() { return mMovedFldrs; }

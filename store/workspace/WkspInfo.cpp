@@ -122,6 +122,20 @@ bool Wksp::AddRsltParam(int64_t id, const char* name, int64_t rlstVerID) {
   return true;
 }
 
+void Wksp::StoreRsltParams() {
+  Store* store = GetStore();
+  if (!store || iWkspID == 0) return;
+  InfoTree tree;
+  auto* columns = new InfoNode("result_columns");
+  for (int i = 0; i < vRsltIDs.GetSize(); ++i) {
+    InfoNode* row = columns->AddChld(new InfoNode("stat_type_id", vRsltIDs[i]));
+    row->AddChld(new InfoNode("name", vRsltNames[i].GetStr()));
+    row->AddChld(new InfoNode("ruleset_ver_id", vRsltRlstVerIDs[i]));
+  }
+  SetInfoTreeNode(&tree, columns);
+  store->SaveWkspInfoTree(iWkspID, &tree, false);
+}
+
 // ---- dose-response lists
 
 void Wksp::ClearDose() {

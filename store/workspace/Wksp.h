@@ -17,6 +17,7 @@ class DoseSettings;
 class ObjCache;
 class Store;
 class TMAGridLayout;
+class WkspImpl;
 
 class Wksp : public DataInst {
 public:
@@ -59,6 +60,12 @@ public:
   void SetForceNotUseIPS(bool on) { bForceNotUseIPS = on; }
   int64_t GetStatusTime() const { return iStatusTime; }
   void SetStatusTime(int64_t time) { iStatusTime = time; }
+  // With sub set, only the sub-workspace change time is stored; with store
+  // set, the times are written to the information rows.
+  void SetStatusTime(int64_t time, bool sub, bool store);
+  // The workspace row and the information rows of workspace id into the
+  // record (null store: the connected one); false without the row.
+  static bool LoadWkspInfo(int64_t id, WkspImpl* record, Store* store);
   int64_t GetWkspID() const { return iWkspID; }
   void SetWkspID(int64_t id) { iWkspID = id; }
   const DString& GetGUID() const { return sGuid; }
@@ -121,6 +128,8 @@ public:
   DString GetRsltParamName(int index) const;
   bool HasRsltParam(int64_t id) const { return sRsltIDs.count(id) != 0; }
   bool AddRsltParam(int64_t id, const char* name, int64_t rlstVerID);
+  // Writes the "result_columns" rows.
+  void StoreRsltParams();
 
   // Moved folders: old path to new path.
   DMap<DString, DString>& GetMovedFldrs() { return mMovedFldrs; }

@@ -153,13 +153,15 @@ EColRole RoleOf(const char* name) {
   return eStat;
 }
 
-// A one-name get-or-create through the store's batch form.
+// A one-name get-or-create through the store's batch form; 0 when it failed
+// (the store answers false for a name it found, with its id).
 using FindOrInsertFn = bool (Store::*)(const char*, int, const int64_t*, int64_t*, int);
 int64_t IdOf(Store* store, FindOrInsertFn fn, const char* name, int64_t owner) {
   std::string cell(name ? name : "");
   const int width = static_cast<int>(cell.size()) + 1;
   int64_t id = 0;
-  return (store->*fn)(cell.c_str(), width, &owner, &id, 1) ? id : 0;
+  (store->*fn)(cell.c_str(), width, &owner, &id, 1);
+  return id;
 }
 
 void SetFailed(Project* prjct, const char* text, const DString& path) {
@@ -524,3 +526,4 @@ void Project::ClearRsltCache(int64_t prjctID) {
   auto entry = FindEntry(prjctID);
   if (entry != cache.end()) cache.erase(entry);
 }
+

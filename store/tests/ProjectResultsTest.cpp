@@ -192,5 +192,30 @@ TEST_P(ProjectResultsDM, ObjectTableGivesNumberedImageObjects) {
   EXPECT_TRUE(prjct->GetExportSpec().GetItem(0)->IsLoaded());
 }
 
+TEST_P(ProjectResults, CheckResultsFollowsTheStoredStatusTimes) {
+  Project* prjct = NewPrjct("A");
+  const int64_t id = prjct->GetObjID();
+  Wksp* wksp = Wksp::Instance();
+  bool changed = true;
+  EXPECT_FALSE(Project::CheckResults(nullptr));
+  wksp->SetStatusTime(50, false, true);
+  EXPECT_FALSE(Project::CheckResults(&changed));
+  EXPECT_FALSE(changed);
+  EXPECT_NE(Cache()->GetPrjctByObjID_NoLoad(id), nullptr);
+  // A newer sub-workspace change drops the projects the scheduler changed
+  // since the status time from the cache.
+  Exec("UPDATE vyrt_projects SET js_timestamp = 55 WHERE id = " + Id(id));
+  wksp->SetStatusTime(60, true, true);
+  EXPECT_EQ(wksp->GetStatusTime(), 50);
+  EXPECT_TRUE(Project::CheckResults(&changed)) << Error();
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Cache()->GetPrjctByObjID_NoLoad(id), nullptr);
+  EXPECT_EQ(wksp->GetStatusTime(), 50);
+  wksp->SetSlaveMode(true);
+  EXPECT_TRUE(Project::CheckResults(&changed));
+  EXPECT_EQ(wksp->GetStatusTime(), 60);
+  EXPECT_FALSE(Project::CheckResults(&changed));
+}
+
 STORE_SUITE_BACKENDS(ProjectResults);
 STORE_SUITE_BACKENDS(ProjectResultsDM);

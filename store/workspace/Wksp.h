@@ -7,6 +7,7 @@
 #include "store/datastore/RulesetStore.h"
 #include "store/export/ExportTmpl.h"
 #include "store/model/DataInst.h"
+#include "store/model/RunMngr.h"
 
 #include <cstdint>
 #include <unordered_set>
@@ -75,6 +76,7 @@ public:
   ExportTmpl* GetExportTmpl() { return &exportTmpl; }
   const ExportTmpl* GetExportTmpl() const { return &exportTmpl; }
   RulesetStore* GetJobRlst() { return &jobRlst; }
+  RunMngr* GetRunMngr() { return &runMngr; }
   // Access-control id of the stored workspace (0: every right).
   int GetACID() const { return iACID; }
   void SetACID(int id) { iACID = id; }
@@ -166,6 +168,7 @@ private:
   DString sGuid;
   DString sJSUrl;
   RulesetStore jobRlst;
+  RunMngr runMngr;
   ExportTmpl exportTmpl;
   DVectorSafe<DString> vRsltNames;
   DVectorSafe<int64_t> vRsltIDs;

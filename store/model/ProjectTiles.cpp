@@ -254,9 +254,7 @@ bool Project::UpdateSubWksp(const char* path, bool force, DVector<int64_t>* prjc
       Project* sub = subs[i];
       if (!sub->GetMark(marker)) continue;
       sub->RmvMark(marker);
-      if (DataInst* up = sub->GetParent()) up->RmvChld(sub);
-      if (ObjCache* cache = Wksp::Instance()->GetCache()) cache->RmvFromIndx(sub);
-      delete sub;
+      DataInst::DelDataRcrsv(sub, false, false);
       changed = true;
     }
     VyrMarker<DataInst>::UnRegisterMarker(marker);

@@ -186,7 +186,9 @@ DString StoreSQL::QueryToSQL(const Query& query) {
     }
   }
   for (auto* n = query.GetSorts().GetFirst(); n; n = n->pNext) names.Add(n->value.attr.sName);
-  for (auto* n = query.GetFltrs().GetFirst(); n; n = n->pNext) names.Add(n->value.attr.sName);
+  // A literal on the left (the constant filter 1 = 1 that closes a group) names no column.
+  for (auto* n = query.GetFltrs().GetFirst(); n; n = n->pNext)
+    if (!Query::IsLiteral(n->value.attr.sName)) names.Add(n->value.attr.sName);
   for (auto* n = query.GetFltrs().GetFirst(); n; n = n->pNext) {
     const Query::Fltr& f = n->value;
     if (f.iCmp == Query::eCmpNull || f.iCmp == Query::eCmpNotNull) continue; // no value written

@@ -2,10 +2,12 @@
 // driver, extension, path (template), options and SQL texts.
 #pragma once
 
+#include "found/base/DContainers.h"
 #include "found/base/DString.h"
 
 #include <cstdint>
 
+class IAttrData;
 class XMLNode;
 
 class ExportItem {
@@ -85,6 +87,16 @@ public:
   // file. Only files inside the workspace's output root are deleted, never the
   // root itself; failures are passed over.
   void DeleteFileA() const;
+  // Deletes the file at path when it is a file strictly below the
+  // workspace's output root; anything else stays.
+  static void DeleteInOutRoot(const char* path);
+
+  // The written table for reading (the caller closes it with CloseTBX); null
+  // for an item not enabled and used, a driver that is not a readable table
+  // driver, a missing file, and a table already in opened (which records each table it opens). A table that fails
+  // to open comes back in error state.
+  IAttrData* OpenAsTBX(DMap<DString, bool>* opened) const;
+  static void CloseTBX(IAttrData* table);
 
   static EItemType TypeFromStr(const DString& text);
   static const char* TypeToStr(EItemType type);

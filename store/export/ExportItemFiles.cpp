@@ -55,6 +55,8 @@ DString TrimSeps(DString path) {
 
 } // namespace
 
+void ExportItem::DeleteInOutRoot(const char* path) { RootGuard().RmvFile(path); }
+
 void ExportItem::DeleteFileA() const {
   DString path = GetPath();
   path.Replace('\\', '/');

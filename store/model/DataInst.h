@@ -10,6 +10,7 @@
 
 class DataTmpl;
 class Project;
+class Query;
 class XMLNode;
 
 class DataInst : public VyrMarker<DataInst> {
@@ -94,6 +95,30 @@ public:
   DString GetRelativeName(const DataInst* ancestor) const;
   // The path as it is: paths on network mounts stay openable under their own name.
   static DString PrepareFilePath(const char* path) { return DString(path ? path : ""); }
+
+  // Subtree searches (no lock, no store): the node that holds target (as a
+  // child or extension instance), and the first project below with the GUID.
+  DataInst* FindRcrsv(const DataInst* target) const;
+  DataInst* FindRcrsvByPrjctGuID(const char* guid) const;
+  // Appends the descendants of the type (eNoType: all) in pre-order; folders
+  // include root folders. Extension instances are not entered.
+  void GetAllChld(DVector<DataInst*>* out, VyrStore::EDataType type) const;
+  // Marking stops at a node that already carries any of the bits.
+  void MarkDataRcrsv(unsigned bits);
+  void UnMarkDataRcrsv(unsigned bits);
+
+  // Store filters on the projects below this node, at any depth, regardless of
+  // folders in between, or as direct children.
+  void GetFilterPrjctsRcrsv(Query* query, bool newGroup) const;
+  void GetFilterChldPrjctsNoFldr(Query* query, bool newGroup) const;
+  void GetFilterChldPrjcts(Query* query, bool newGroup, bool noPath) const;
+  // The child project of that name, found through the store; null when none.
+  Project* GetChldPrjct(const DString& name) const;
+  // Detaches the node's projects and folders in the store and destroys the node.
+  // With autoOnly only the automatic projects below are detached and the tree
+  // stays. False for a null node or, without autoOnly, a node without parent
+  // (then the store is left unchanged).
+  static bool DelDataRcrsv(DataInst* node, bool delFiles, bool autoOnly);
 
   // This node becomes a deep copy of the source.
   void Copy(const DataInst* src);

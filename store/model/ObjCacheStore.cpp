@@ -61,6 +61,7 @@ void ObjCache::InvalidatePrjcts(const int64_t* ids, int count, bool* hadSubProje
   if (!ids || count < 1) return;
   DSingleLock lock(&g_DataInstMutex, true);
   for (int i = 0; i < count; ++i) {
+    Project::ClearRsltCache(ids[i]);
     auto it = mPrjctIndex.Find(ids[i]);
     if (it == mPrjctIndex.end()) continue;
     Project* prjct = it->second;

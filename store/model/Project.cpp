@@ -33,12 +33,16 @@ const char* Project::Status::GetStr() const { return eStatus >= 0 && eStatus < k
 const char* Project::Status::GetID() const { return eStatus >= 0 && eStatus < kStatusCount ? kStatus[eStatus][0] : nullptr; }
 
 void Project::Status::SetByID(const char* id) {
-  if (!id) return;
-  for (int i = 0; i < kStatusCount; ++i)
+  if (!id || !*id) {
+    eStatus = EKilled;
+    return;
+  }
+  for (int i = 1; i < kStatusCount; ++i)
     if (kStatus[i][0] && strcmp(kStatus[i][0], id) == 0) {
       eStatus = static_cast<EEngineJobStatus>(i);
       return;
     }
+  eStatus = EUndefined;
 }
 
 const char* Project::SubType::GetStr() const { return eType >= 0 && eType < 4 ? kSubType[eType][1] : nullptr; }

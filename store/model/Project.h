@@ -52,7 +52,8 @@ public:
     // Display text and stored identifier; null for values without one.
     const char* GetStr() const;
     const char* GetID() const;
-    // The status whose identifier equals id; unchanged for null or an unknown id.
+    // The status whose identifier equals id (exact); Killed for null or the
+    // empty text, Undefined for an unknown id.
     void SetByID(const char* id);
 
   private:
@@ -240,6 +241,41 @@ public:
   static bool LoadSnglPrjctStr(int64_t prjctID, const char* name, DString& text);
   static bool StoreSnglPrjctStr(Store* store, int64_t prjctID, const char* name, const char* text);
 
+  // ---- tiles and subsets
+  bool CreateTiles(int sizeX, int sizeY, int slicesPerTile, int framesPerTile, bool autoPrjct, DString* err,
+                   const GeoInfo* geo);
+  bool CreateTiles(int sizeX, int sizeY, bool autoPrjct, DString* err, const GeoInfo* geo) {
+    return CreateTiles(sizeX, sizeY, 1, 1, autoPrjct, err, geo);
+  }
+  bool GetTileSize(int* sizeX, int* sizeY, double* scale);
+  Project* CreateMultiSubset(int count, const Scene* const scenes[], const TPoint4D<int> from[], const TPoint4D<int> to[],
+                             const double res[], const char* name, bool inNamedFldr, const char* fldrName,
+                             bool autoPrjct);
+  Project* CreateSubset(int x1, int y1, int x2, int y2, const char* name, double res, bool inNamedFldr,
+                        const char* fldrName, bool autoPrjct);
+  // Reloads the sub-workspace file where it changed, for all sub-projects;
+  // true when anything changed. A file that exists but does not parse
+  // changes nothing and gives false.
+  bool UpdateSubWksp(const char* path, bool force, DVector<int64_t>* prjctIDs, DVector<int64_t>* exportSpecIDs);
+  // The projects of the sub-workspace in memory, depth first.
+  void GetSubPrjcts(DVector<Project*>& out) const;
+
+  // ---- results and statuses
+  // Rolls back the projects whose current version failed (with a map, only
+  // its projects, which leave the map).
+  static void ValidateStatuses(DMap<int64_t, EEngineJobStatus>* jobs);
+  // Transfers the result tables of the finished jobs to the store; true when
+  // a row was taken. A failed store write ends it with false, the store's
+  // error set and no item of the call marked loaded.
+  static bool LoadResults(const DMap<int64_t, EEngineJobStatus>* jobs, ObjCache* cache, bool* updated, bool verbose);
+  static bool CheckResults(bool* changed);
+  // A copy of the scene-level value of result column index: none when there
+  // is nothing to serve, empty when the results lack the statistic.
+  std::optional<DString> GetRsltVal(int index) const;
+  bool HasRsltVal(int index) const;
+  // Drops the cached results of one project (0: of all).
+  static void ClearRsltCache(int64_t prjctID);
+
   // ---- loading
   // Fills the project from the store (verID 0: the current version). False
   // without a store, for a missing (or deleted) project and when a layer or
@@ -265,6 +301,9 @@ public:
 private:
   void Init();
   bool UnderTiles() const;
+  // Applies the workspace's export template and deletes the stale files of
+  // a new automatic sub-project.
+  void PrepAutoSubPrjct();
   void ClearOwned();
 
   int64_t iObjID = 0;

@@ -280,6 +280,50 @@ TEST_F(TreeTest, SpecialIdsOfRowlessFolders) {
   EXPECT_EQ(cache->GetPrjctByGuID("G-300", false), prjct);
 }
 
+TEST_F(TreeTest, SubtreeSearchesCollectionsAndMarks) {
+  DataInst* fldr = root->AddChld(new Fldr("F", Tmpl("Folder")), true);
+  auto* prjct = static_cast<Project*>(fldr->AddChld(new Project(Tmpl("Project")), true));
+  prjct->SetName("P");
+  DataInst* layer = prjct->AddChld(new ImgLayer("L"), true);
+  // A tile inside the project's sub-workspace.
+  auto* tile = static_cast<Project*>(prjct->MakeSubFldr("tiles", nullptr)->AddChld(new Project(Tmpl("Project")), true));
+  tile->SetGuID("{tile}");
+  DataInst* tiles = prjct->GetSubWksp()->GetChld(0);
+  Fldr other("O", Tmpl("Folder"));
+
+  EXPECT_EQ(root->FindRcrsv(fldr), root);
+  EXPECT_EQ(root->FindRcrsv(layer), prjct);
+  EXPECT_EQ(root->FindRcrsv(tile), tiles);
+  EXPECT_EQ(root->FindRcrsv(&other), nullptr);
+  EXPECT_EQ(root->FindRcrsv(root), nullptr);
+  EXPECT_EQ(root->FindRcrsvByPrjctGuID("{tile}"), tile);
+  EXPECT_EQ(root->FindRcrsvByPrjctGuID("{TILE}"), nullptr);
+
+  // Collections do not enter the sub-workspace.
+  DVector<DataInst*> all;
+  root->GetAllChld(&all, VyrStore::eNoType);
+  EXPECT_EQ(std::vector<DataInst*>(all.begin(), all.end()), (std::vector<DataInst*>{fldr, prjct, layer}));
+  DVector<DataInst*> fldrs;
+  root->GetAllChld(&fldrs, VyrStore::eFldr);
+  EXPECT_EQ(std::vector<DataInst*>(fldrs.begin(), fldrs.end()), std::vector<DataInst*>{fldr});
+
+  // Marking stops at a node that carries the bit already; unmarking does not.
+  const unsigned bit = VyrMarker<DataInst>::RegisterMarker();
+  prjct->SetMark(bit);
+  root->MarkDataRcrsv(bit);
+  EXPECT_TRUE(fldr->GetMark(bit));
+  EXPECT_FALSE(layer->GetMark(bit));
+  layer->SetMark(bit);
+  root->UnMarkDataRcrsv(bit);
+  EXPECT_FALSE(root->GetMark(bit) || fldr->GetMark(bit) || prjct->GetMark(bit) || layer->GetMark(bit));
+  VyrMarker<DataInst>::UnRegisterMarker(bit);
+
+  // Without a store, deleting the last project of a folder that exists only in
+  // memory takes the folder with it.
+  EXPECT_TRUE(DataInst::DelDataRcrsv(prjct, false, false));
+  EXPECT_EQ(root->GetNumChld(), 0);
+}
+
 TEST_F(TreeTest, FolderValuesAndParameters) {
   Fldr fldr("w");
   EXPECT_EQ(fldr.GetControlFlag(), 0);

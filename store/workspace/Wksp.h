@@ -7,6 +7,7 @@
 #include "store/datastore/RulesetStore.h"
 #include "store/export/ExportTmpl.h"
 #include "store/model/DataInst.h"
+#include "store/model/RunMngr.h"
 
 #include <cstdint>
 #include <unordered_set>
@@ -18,6 +19,7 @@ class DoseSettings;
 class ObjCache;
 class Store;
 class TMAGridLayout;
+class WkspImpl;
 
 class Wksp : public DataInst {
 public:
@@ -60,6 +62,12 @@ public:
   void SetForceNotUseIPS(bool on) { bForceNotUseIPS = on; }
   int64_t GetStatusTime() const { return iStatusTime; }
   void SetStatusTime(int64_t time) { iStatusTime = time; }
+  // With sub set, only the sub-workspace change time is stored; with store
+  // set, the times are written to the information rows.
+  void SetStatusTime(int64_t time, bool sub, bool store);
+  // The workspace row and the information rows of workspace id into the
+  // record (null store: the connected one); false without the row.
+  static bool LoadWkspInfo(int64_t id, WkspImpl* record, Store* store);
   int64_t GetWkspID() const { return iWkspID; }
   void SetWkspID(int64_t id) { iWkspID = id; }
   const DString& GetGUID() const { return sGuid; }
@@ -69,6 +77,7 @@ public:
   ExportTmpl* GetExportTmpl() { return &exportTmpl; }
   const ExportTmpl* GetExportTmpl() const { return &exportTmpl; }
   RulesetStore* GetJobRlst() { return &jobRlst; }
+  RunMngr* GetRunMngr() { return &runMngr; }
   // Access-control id of the stored workspace (0: every right).
   int GetACID() const { return iACID; }
   void SetACID(int id) { iACID = id; }
@@ -169,6 +178,7 @@ private:
   DString sGuid;
   DString sJSUrl;
   RulesetStore jobRlst;
+  RunMngr runMngr;
   ExportTmpl exportTmpl;
   DVectorSafe<DString> vRsltNames;
   DVectorSafe<int64_t> vRsltIDs;

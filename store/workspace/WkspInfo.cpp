@@ -8,6 +8,9 @@
 #include "store/model/ObjCache.h"
 #include "store/model/TMAGridLayout.h"
 #include "store/workspace/DoseSettings.h"
+#include "store/workspace/WkspImpl.h"
+
+#include <unordered_set>
 
 namespace {
 
@@ -134,6 +137,47 @@ void Wksp::StoreRsltParams() {
   }
   SetInfoTreeNode(&tree, columns);
   store->SaveWkspInfoTree(iWkspID, &tree, false);
+}
+
+// ---- status times
+
+void Wksp::SetStatusTime(int64_t time, bool sub, bool store) {
+  if (!sub) iStatusTime = time;
+  Store* db = store ? GetStore() : nullptr;
+  if (!db) return;
+  InfoTree tree;
+  SetInfoTreeNode(&tree, new InfoNode("last_status_time", iStatusTime));
+  if (sub) SetInfoTreeNode(&tree, new InfoNode("sub_wksp_chng_time", time));
+  db->SaveWkspInfoTree(iWkspID, &tree, false);
+}
+
+bool Wksp::LoadWkspInfo(int64_t id, WkspImpl* record, Store* store) {
+  if (!store) store = Instance()->GetStore();
+  if (!store || !record || !store->LoadWkspRow(id, record)) return false;
+  InfoTree tree;
+  if (!store->LoadWkspInfoTree(id, &tree, false)) return false;
+  auto integer = [&tree](const char* type, int64_t dflt) {
+    InfoNode* row = tree.Find(type);
+    return row && row->HasInt() ? row->GetInt() : dflt;
+  };
+  record->iRlstVerID = integer("ruleset_ver_id", 0);
+  record->iStatusTime = integer("last_status_time", 1);
+  record->iSubWkspChngTime = integer("sub_wksp_chng_time", 0);
+  record->vRsltIDs.RmvAll();
+  record->vRsltNames.RmvAll();
+  record->vRsltRlstVerIDs.RmvAll();
+  std::unordered_set<int64_t> seen;
+  if (InfoNode* cols = tree.Find("result_columns"))
+    for (int i = 0; i < cols->GetChldCount(); ++i) {
+      InfoNode* col = cols->GetChld(i);
+      if (!seen.insert(col->GetInt()).second) continue;
+      InfoNode* name = col->FindChld("name");
+      InfoNode* ver = col->FindChld("ruleset_ver_id");
+      record->vRsltIDs.Add(col->GetInt());
+      record->vRsltNames.Add(DString(name && name->GetText() ? name->GetText() : ""));
+      record->vRsltRlstVerIDs.Add(ver && ver->HasInt() ? ver->GetInt() : 0);
+    }
+  return true;
 }
 
 // ---- dose-response lists

@@ -40,10 +40,13 @@ public:
   // when the back end cannot be reached here, false with the reason in error
   // when it failed.
   // Without workspaces the store is empty (W and O are not written).
-  bool Open(const std::string& backend, std::string& skip, std::string& error, bool workspaces = true) {
+  // dm: the SQLite store runs with the data-management extension (a server
+  // store always does).
+  bool Open(const std::string& backend, std::string& skip, std::string& error, bool workspaces = true,
+            bool dm = false) {
     DString text;
     if (backend == "SQLite") {
-      if (!StoreConn::Instance()->ConnectStoreSQLite((dir / "S.vpj").c_str(), text, false)) {
+      if (!StoreConn::Instance()->ConnectStoreSQLite((dir / "S.vpj").c_str(), text, dm)) {
         error = text.GetStr();
         return false;
       }
@@ -139,7 +142,7 @@ class StoreSuite : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
     std::string skip, error;
-    if (!db.Open(GetParam(), skip, error, bWorkspaces)) {
+    if (!db.Open(GetParam(), skip, error, bWorkspaces, bDM)) {
       if (!skip.empty()) GTEST_SKIP() << skip;
       FAIL() << GetParam() << ": " << error;
     }
@@ -156,6 +159,8 @@ protected:
   StoreBackend db;
   // Whether the store gets the workspaces W and O.
   bool bWorkspaces = true;
+  // Whether a SQLite store runs with the data-management extension.
+  bool bDM = false;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

@@ -1,0 +1,149 @@
+// Runs of the workspace and deleting subtrees of the data tree, on every store
+// back end.
+#include "store/datastore/InfoTree.h"
+#include "store/model/DataSchm.h"
+#include "store/model/Fldr.h"
+#include "store/model/ImgLayer.h"
+#include "store/model/ObjCache.h"
+#include "store/model/Project.h"
+#include "store/model/RunMngr.h"
+
+#include "store/datastore/tests/StoreBackend.h"
+
+#include "store/datastore/QueryEngine.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunStore : public storetest::StoreSuite {};
+
+TEST_P(RunStore, StoreCurrRunReusesTheRunAndRecordsEachSubmission) {
+  RunMngr* runs = Wksp::Instance()->GetRunMngr();
+  EXPECT_TRUE(runs->IsAddOnRun());
+  runs->SetRunName(nullptr, false);
+  EXPECT_EQ(runs->StoreCurrRun(), 0);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM vyrt_runs"), "0");
+
+  // The run belongs to the version of the job rule set.
+  Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)");
+  Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)");
+  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+  runs->SetRunName("Run A", false);
+  EXPECT_FALSE(runs->IsAddOnRun());
+  Wksp::Instance()->SetStatusTime(111);
+  int64_t first = runs->StoreCurrRun();
+  ASSERT_NE(first, 0) << Error();
+  Wksp::Instance()->SetStatusTime(222);
+  EXPECT_EQ(runs->StoreCurrRun(), first);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM vyrt_runs"), "1");
+  EXPECT_EQ(Value("SELECT name, ruleset_ver_id FROM vyrt_runs WHERE workspace_id = " + Id(db.wksp)), "Run A|5");
+
+  InfoTree tree;
+  ASSERT_TRUE(Store()->LoadRunInfoTree(first, &tree));
+  ASSERT_NE(tree.Find("description"), nullptr);
+  EXPECT_STREQ(tree.Find("description")->GetText(), "a nice run");
+  EXPECT_EQ(tree.Find("description")->GetChldCount(), 0);
+  InfoNode* jobs = tree.Find("jobs");
+  ASSERT_NE(jobs, nullptr);
+  ASSERT_EQ(jobs->GetChldCount(), 2);
+  EXPECT_EQ(jobs->GetChld(0)->GetName(), "time");
+  EXPECT_EQ(jobs->GetChld(0)->GetInt(), 111);
+  EXPECT_EQ(jobs->GetChld(1)->GetInt(), 222);
+
+  // A copy keeps name and flag.
+  RunMngr copy(*runs);
+  EXPECT_EQ(copy.GetRunName(), "Run A");
+  EXPECT_FALSE(copy.IsAddOnRun());
+}
+
+STORE_SUITE_BACKENDS(RunStore);
+
+// A tree of folders that exist only in memory, with stored projects:
+// "Plate [2]"/A, "Plate 2"/B and the automatic "Plate 2"/Auto, and C at the root.
+class DeleteStore : public storetest::StoreSuite {
+protected:
+  void SetUp() override {
+    StoreSuite::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    Wksp* wksp = Wksp::Instance();
+    brackets = wksp->AddChld(new Fldr("Plate [2]", DataSchm::Instance()->FindDataTmpl("Folder")), true);
+    plain = wksp->AddChld(new Fldr("Plate 2", DataSchm::Instance()->FindDataTmpl("Folder")), true);
+    a = NewPrjct(brackets, "A");
+    b = NewPrjct(plain, "B");
+    autoPrjct = NewPrjct(plain, "Auto");
+    autoPrjct->SetAutoPrjct(true);
+    c = NewPrjct(wksp, "C");
+    ASSERT_TRUE(wksp->GetCache()->SaveChanges(true, false)) << Error();
+  }
+  static Project* NewPrjct(DataInst* parent, const char* name) {
+    auto* prjct = new Project(DataSchm::Instance()->FindDataTmpl("Project"));
+    prjct->SetName(name);
+    prjct->AddChld(new ImgLayer("L1"), true);
+    parent->AddChld(prjct);
+    return prjct;
+  }
+  // The names of the projects that the workspace holds, in name order.
+  storetest::Rows_t Attached() {
+    return Rows("SELECT full_name_path FROM vyrt_projects WHERE workspace_id = " + Id(db.wksp) +
+                " ORDER BY full_name_path");
+  }
+
+  DataInst* brackets = nullptr;
+  DataInst* plain = nullptr;
+  Project* a = nullptr;
+  Project* b = nullptr;
+  Project* autoPrjct = nullptr;
+  Project* c = nullptr;
+};
+
+TEST_P(DeleteStore, TheRootIsRefusedBeforeTheStoreChanges) {
+  const storetest::Rows_t all = {"C", "Plate 2/Auto", "Plate 2/B", "Plate [2]/A"};
+  ASSERT_EQ(Attached(), all);
+  EXPECT_FALSE(DataInst::DelDataRcrsv(nullptr, false, false));
+  EXPECT_FALSE(DataInst::DelDataRcrsv(Wksp::Instance(), false, false));
+  EXPECT_EQ(Attached(), all);
+  EXPECT_EQ(Wksp::Instance()->GetNumChld(), 3);
+
+  // With the automatic-only flag the root's automatic projects leave the
+  // workspace and the tree stays as it is.
+  EXPECT_TRUE(DataInst::DelDataRcrsv(Wksp::Instance(), false, true));
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C", "Plate 2/B", "Plate [2]/A"}));
+  EXPECT_EQ(plain->GetNumChld(), 2);
+}
+
+TEST_P(DeleteStore, AFolderPathMatchesLiterally) {
+  // "[2]" is no character class: "Plate 2" keeps its projects.
+  ASSERT_TRUE(DataInst::DelDataRcrsv(brackets, false, false));
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C", "Plate 2/Auto", "Plate 2/B"}));
+  EXPECT_EQ(Wksp::Instance()->GetNumChld(), 2);
+  EXPECT_EQ(Wksp::Instance()->FindChld(DString("Plate [2]"), false), nullptr);
+
+  // Deleting the last projects of a folder that exists only in memory takes
+  // the folder with them.
+  ASSERT_TRUE(DataInst::DelDataRcrsv(b, false, false));
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C", "Plate 2/Auto"}));
+  EXPECT_EQ(plain->GetNumChld(), 1);
+  ASSERT_TRUE(DataInst::DelDataRcrsv(autoPrjct, false, false));
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C"}));
+  EXPECT_EQ(Wksp::Instance()->GetNumChld(), 1);
+  EXPECT_EQ(Wksp::Instance()->GetChld(0), c);
+}
+
+TEST_P(DeleteStore, ChildProjectsAreFoundThroughTheStore) {
+  EXPECT_EQ(Wksp::Instance()->GetChldPrjct(DString("C")), c);
+  EXPECT_EQ(Wksp::Instance()->GetChldPrjct(DString("X")), nullptr);
+  Query query(0);
+  brackets->GetFilterPrjctsRcrsv(&query, false);
+  query.SetObjType(Query::eObjPrjTbl);
+  QueryExecItr rows(query, nullptr);
+  rows.AddQCol("project_id", QueryResult::eColKey);
+  std::vector<int64_t> ids;
+  for (rows.Frst(); rows.Cont(); rows.Next()) ids.push_back(rows.NextKey());
+  EXPECT_EQ(ids, std::vector<int64_t>{a->GetObjID()});
+}
+
+STORE_SUITE_BACKENDS(DeleteStore);
+
+} // namespace

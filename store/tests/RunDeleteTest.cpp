@@ -12,6 +12,8 @@
 
 #include "store/datastore/QueryEngine.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,25 @@ TEST_P(DeleteStore, ChildProjectsAreFoundThroughTheStore) {
   std::vector<int64_t> ids;
   for (rows.Frst(); rows.Cont(); rows.Next()) ids.push_back(rows.NextKey());
   EXPECT_EQ(ids, std::vector<int64_t>{a->GetObjID()});
+}
+
+TEST_P(DeleteStore, TopLevelProjectsOfTheRootAreListedFromTheStore) {
+  std::unique_ptr<Project::InFldrItr> itr(new Project::InFldrItr(Wksp::Instance()));
+  itr->Next();
+  Project::InFldrItr copy(*itr);
+  itr.reset();
+  // The folders exist only in memory, so every project lies in no folder.
+  EXPECT_EQ(copy.Size(), 4);
+  EXPECT_EQ(copy.Indx(), 1);
+  std::vector<int64_t> ids;
+  for (copy.Frst(); copy.Cont(); copy.Next()) ids.push_back(copy->GetPrjctID());
+  std::sort(ids.begin(), ids.end());
+  std::vector<int64_t> want = {a->GetObjID(), b->GetObjID(), autoPrjct->GetObjID(), c->GetObjID()};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(ids, want);
+  // A stored project is answered from the store: it has no stored sub-projects.
+  Project::SubPrjctItr subs(c);
+  EXPECT_EQ(subs.Size(), 0);
 }
 
 STORE_SUITE_BACKENDS(DeleteStore);

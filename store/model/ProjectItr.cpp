@@ -13,11 +13,7 @@ void CollectIds(const Query& query, DVector<ProjectHndl>& out) {
 }
 } // namespace
 
-Project::HndlItr::HndlItr(const HndlItr& other) : DVectorItr<ProjectHndl>(nullptr), vHndls(other.vHndls) {
-  Start();
-  for (int i = 0; i < other.Indx(); ++i) Next();
-  for (int i = 0; i > other.Indx(); --i) Prev();
-}
+Project::HndlItr::HndlItr(const HndlItr& other) : DVectorItr<ProjectHndl>(nullptr) { *this = other; }
 
 Project::HndlItr& Project::HndlItr::operator=(const HndlItr& other) {
   if (this == &other) return *this;

@@ -19,7 +19,18 @@
 
 namespace {
 
-class RunStore : public storetest::StoreSuite {};
+// Runs belong to the version of the job rule set: a stored version 5.
+void UseJobRlstIn(storetest::StoreBackend& db) {
+  ASSERT_TRUE(db.Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)")) << db.Error();
+  ASSERT_TRUE(db.Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)"))
+      << db.Error();
+  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+}
+
+class RunStore : public storetest::StoreSuite {
+protected:
+  void UseJobRlst() { UseJobRlstIn(db); }
+};
 
 TEST_P(RunStore, StoreCurrRunReusesTheRunAndRecordsEachSubmission) {
   RunMngr* runs = Wksp::Instance()->GetRunMngr();
@@ -28,10 +39,7 @@ TEST_P(RunStore, StoreCurrRunReusesTheRunAndRecordsEachSubmission) {
   EXPECT_EQ(runs->StoreCurrRun(), 0);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM vyrt_runs"), "0");
 
-  // The run belongs to the version of the job rule set.
-  Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)");
-  Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)");
-  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+  UseJobRlst();
   runs->SetRunName("Run A", false);
   EXPECT_FALSE(runs->IsAddOnRun());
   Wksp::Instance()->SetStatusTime(111);
@@ -91,6 +99,8 @@ protected:
     return Rows("SELECT full_name_path FROM vyrt_projects WHERE workspace_id = " + Id(db.wksp) +
                 " ORDER BY full_name_path");
   }
+
+  void UseJobRlst() { UseJobRlstIn(db); }
 
   DataInst* brackets = nullptr;
   DataInst* plain = nullptr;
@@ -198,9 +208,7 @@ TEST_P(DeleteStore, RollbackAllResetsToTheFirstVersionAndDetachesAutomaticProjec
 }
 
 TEST_P(DeleteStore, EraseRunTakesTheRunOutOfItsProjects) {
-  Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)");
-  Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)");
-  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+  UseJobRlst();
   RunMngr* runs = Wksp::Instance()->GetRunMngr();
   runs->SetRunName("Run A", true);
   const int64_t run = runs->StoreCurrRun();

@@ -188,6 +188,8 @@ bool DataInst::DelDataRcrsv(DataInst* node, bool delFiles, bool autoOnly) {
   } else if (delFiles) {
     node->DeleteExtrnFiles();
   }
+  // The automatic-only form never changes the tree, with a store or without.
+  if (autoOnly) return true;
   if (!parent) return false;
 
   bool removed = false;

@@ -5,6 +5,7 @@
 
 #include "found/base/DContainers.h"
 #include "store/export/ExportSpec.h"
+#include "store/model/DataInstHndl.h"
 #include "store/model/Scene.h"
 
 #include <optional>
@@ -45,6 +46,51 @@ enum EJobType : int32_t { ENone = 0, EAnalyse = 1, EStitch = 2, EReport = 3, ESo
 
 class Project : public Scene {
 public:
+  // Walks the project's scene list; Frst starts at the project itself (entry 0)
+  // with inclPrjct, else at the first further scene.
+  class SceneItr : public DVectorItr<Scene*> {
+  public:
+    SceneItr(const Project* prjct, bool inclPrjct)
+        : DVectorItr<Scene*>(prjct ? &prjct->vScenes : nullptr), bInclPrjct(inclPrjct) {}
+    SceneItr(const SceneItr&) = default;
+    SceneItr& operator=(const SceneItr&) = default;
+    void Frst() {
+      DVectorItr<Scene*>::Frst();
+      if (!bInclPrjct) Next();
+    }
+
+  private:
+    bool bInclPrjct;
+  };
+
+  // Walks project handles that the constructor collected; copies walk their own
+  // copy of the handles from the same position.
+  class HndlItr : public DVectorItr<ProjectHndl> {
+  public:
+    HndlItr(const HndlItr& other);
+    HndlItr& operator=(const HndlItr& other);
+    ~HndlItr();
+
+  protected:
+    HndlItr() : DVectorItr<ProjectHndl>(nullptr) {}
+    // Starts walking the collected handles.
+    void Start() { SetVctr(&vHndls); }
+
+    DVector<ProjectHndl> vHndls{true};
+  };
+  // The sub-projects of a project: from the store when it is stored, else from
+  // its sub-workspace.
+  class SubPrjctItr : public HndlItr {
+  public:
+    explicit SubPrjctItr(const Project* prjct);
+  };
+  // The top-level stored projects of a folder, or of no folder when the node
+  // is not a folder.
+  class InFldrItr : public HndlItr {
+  public:
+    explicit InFldrItr(const DataInst* node);
+  };
+
   class Status {
   public:
     Status(EEngineJobStatus status = EUndefined) : eStatus(status) {}

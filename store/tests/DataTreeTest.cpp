@@ -318,6 +318,20 @@ TEST_F(TreeTest, SubtreeSearchesCollectionsAndMarks) {
   EXPECT_FALSE(root->GetMark(bit) || fldr->GetMark(bit) || prjct->GetMark(bit) || layer->GetMark(bit));
   VyrMarker<DataInst>::UnRegisterMarker(bit);
 
+  // An unstored project lists the projects of its sub-workspace.
+  Project::SubPrjctItr subs(prjct);
+  ASSERT_EQ(subs.Size(), 1);
+  subs.Frst();
+  EXPECT_EQ(static_cast<Project*>(*subs), tile);
+  Project::SceneItr scenes(prjct, false);
+  scenes.Frst();
+  EXPECT_FALSE(scenes.Cont());
+  Project::SceneItr self(prjct, true);
+  int count = 0;
+  for (self.Frst(); self.Cont(); self.Next()) ++count;
+  EXPECT_EQ(count, prjct->GetNumScenes());
+  EXPECT_EQ(Project::SubPrjctItr(tile).Size(), 0);
+
   // Without a store, deleting the last project of a folder that exists only in
   // memory takes the folder with it.
   EXPECT_TRUE(DataInst::DelDataRcrsv(prjct, false, false));

@@ -12,12 +12,25 @@
 
 #include "store/datastore/QueryEngine.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class RunStore : public storetest::StoreSuite {};
+// Runs belong to the version of the job rule set: a stored version 5.
+void UseJobRlstIn(storetest::StoreBackend& db) {
+  ASSERT_TRUE(db.Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)")) << db.Error();
+  ASSERT_TRUE(db.Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)"))
+      << db.Error();
+  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+}
+
+class RunStore : public storetest::StoreSuite {
+protected:
+  void UseJobRlst() { UseJobRlstIn(db); }
+};
 
 TEST_P(RunStore, StoreCurrRunReusesTheRunAndRecordsEachSubmission) {
   RunMngr* runs = Wksp::Instance()->GetRunMngr();
@@ -26,10 +39,7 @@ TEST_P(RunStore, StoreCurrRunReusesTheRunAndRecordsEachSubmission) {
   EXPECT_EQ(runs->StoreCurrRun(), 0);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM vyrt_runs"), "0");
 
-  // The run belongs to the version of the job rule set.
-  Exec("INSERT INTO vyrt_rulesets (id, name, access_ctrl_id) VALUES (1,'R',0)");
-  Exec("INSERT INTO vyrt_ruleset_vers (id, ruleset_id, oper_id, version) VALUES (5,1,0,1)");
-  Wksp::Instance()->GetJobRlst()->SetVerID(5);
+  UseJobRlst();
   runs->SetRunName("Run A", false);
   EXPECT_FALSE(runs->IsAddOnRun());
   Wksp::Instance()->SetStatusTime(111);
@@ -90,6 +100,8 @@ protected:
                 " ORDER BY full_name_path");
   }
 
+  void UseJobRlst() { UseJobRlstIn(db); }
+
   DataInst* brackets = nullptr;
   DataInst* plain = nullptr;
   Project* a = nullptr;
@@ -142,6 +154,78 @@ TEST_P(DeleteStore, ChildProjectsAreFoundThroughTheStore) {
   std::vector<int64_t> ids;
   for (rows.Frst(); rows.Cont(); rows.Next()) ids.push_back(rows.NextKey());
   EXPECT_EQ(ids, std::vector<int64_t>{a->GetObjID()});
+}
+
+TEST_P(DeleteStore, TopLevelProjectsOfTheRootAreListedFromTheStore) {
+  std::unique_ptr<Project::InFldrItr> itr(new Project::InFldrItr(Wksp::Instance()));
+  itr->Next();
+  Project::InFldrItr copy(*itr);
+  itr.reset();
+  // The folders exist only in memory, so every project lies in no folder.
+  EXPECT_EQ(copy.Size(), 4);
+  EXPECT_EQ(copy.Indx(), 1);
+  std::vector<int64_t> ids;
+  for (copy.Frst(); copy.Cont(); copy.Next()) ids.push_back(copy->GetPrjctID());
+  std::sort(ids.begin(), ids.end());
+  std::vector<int64_t> want = {a->GetObjID(), b->GetObjID(), autoPrjct->GetObjID(), c->GetObjID()};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(ids, want);
+  // A stored project is answered from the store: it has no stored sub-projects.
+  Project::SubPrjctItr subs(c);
+  EXPECT_EQ(subs.Size(), 0);
+}
+
+TEST_P(DeleteStore, RollbackAllResetsToTheFirstVersionAndDetachesAutomaticProjects) {
+  ObjCache* cache = Wksp::Instance()->GetCache();
+  c->NewVersion();
+  c->SetName("C2");
+  c->SetScnModified(true);
+  ASSERT_TRUE(cache->SaveChanges(false, false)) << Error();
+  const std::string cId = Id(c->GetObjID());
+  ASSERT_EQ(Value("SELECT v.version FROM vyrt_projects p, vyrt_project_vers v WHERE v.id = p.curr_ver_id AND p.id = " +
+                  cId),
+            "2");
+
+  DVector<DataInstHndl> nodes;
+  nodes.Add(DataInstHndl(c->GetObjID(), DataInstHndl::ePrjctID));
+  nodes.Add(DataInstHndl(plain));
+  ASSERT_TRUE(Wksp::Instance()->GetRunMngr()->RollbackAll(&nodes, true)) << Error();
+  // C is back at its first version, numbered 1 again, under its first name.
+  EXPECT_EQ(Value("SELECT v.version FROM vyrt_projects p, vyrt_project_vers v WHERE v.id = p.curr_ver_id AND p.id = " +
+                  cId),
+            "1");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM vyrt_project_vers WHERE version IS NOT NULL AND project_id = " + cId), "1");
+  EXPECT_EQ(Value("SELECT s.name FROM vyrt_projects p, vyrt_project_vers v, vyrt_scenes s WHERE v.id = p.curr_ver_id "
+                  "AND s.id = v.scene_id AND p.id = " + cId),
+            "C");
+  // The automatic project of "Plate 2" left the workspace; the tree kept it.
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C", "Plate 2/B", "Plate [2]/A"}));
+  EXPECT_EQ(plain->GetNumChld(), 2);
+
+  // The root has no parent: its automatic projects are detached all the same.
+  DVector<DataInstHndl> empty;
+  EXPECT_TRUE(Wksp::Instance()->GetRunMngr()->RollbackAll(&empty, false));
+}
+
+TEST_P(DeleteStore, EraseRunTakesTheRunOutOfItsProjects) {
+  UseJobRlst();
+  RunMngr* runs = Wksp::Instance()->GetRunMngr();
+  runs->SetRunName("Run A", true);
+  const int64_t run = runs->StoreCurrRun();
+  ASSERT_NE(run, 0) << Error();
+  c->NewVersion();
+  c->SetRunID(run);
+  ASSERT_TRUE(Wksp::Instance()->GetCache()->SaveChanges(false, false)) << Error();
+  const std::string curr = "SELECT v.version, v.run_id FROM vyrt_projects p, vyrt_project_vers v WHERE v.id = "
+                           "p.curr_ver_id AND p.id = " + Id(c->GetObjID());
+  ASSERT_EQ(Value(curr), "2|" + Id(run));
+
+  EXPECT_TRUE(runs->EraseRun(run)) << Error();
+  EXPECT_EQ(Value("SELECT workspace_id FROM vyrt_runs WHERE id = " + Id(run)), "NULL");
+  // A new current version copied from the first one, numbered above the run's.
+  EXPECT_EQ(Value(curr), "3|NULL");
+  // No current version refers to the automatic project: it leaves the workspace.
+  EXPECT_EQ(Attached(), (storetest::Rows_t{"C", "Plate 2/B", "Plate [2]/A"}));
 }
 
 STORE_SUITE_BACKENDS(DeleteStore);

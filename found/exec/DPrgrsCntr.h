@@ -66,3 +66,20 @@ private:
   static void SetLvl(int level);
   int iSavedLvl;
 };
+
+// A progress level opened for a scope and closed on every way out; none when
+// not asked for.
+class DPrgrsLvl {
+public:
+  DPrgrsLvl(const char* info, int64_t steps, bool on = true) : bOn(on) {
+    if (bOn) DPrgrsCntr::IncrLvl(info, steps);
+  }
+  ~DPrgrsLvl() {
+    if (bOn) DPrgrsCntr::DecrLvl();
+  }
+  DPrgrsLvl(const DPrgrsLvl&) = delete;
+  DPrgrsLvl& operator=(const DPrgrsLvl&) = delete;
+
+private:
+  bool bOn;
+};

@@ -10,19 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Restores the progress level on every way out.
-class PrgrsLvl {
-public:
-  PrgrsLvl(const char* info, int64_t steps) { DPrgrsCntr::IncrLvl(info, steps); }
-  ~PrgrsLvl() { DPrgrsCntr::DecrLvl(); }
-  PrgrsLvl(const PrgrsLvl&) = delete;
-  PrgrsLvl& operator=(const PrgrsLvl&) = delete;
-};
-
-} // namespace
-
 ChnlCntnr::ChnlCntnr(Map* map, CacheMngr* cache) : pCache(cache), pMap(map) {}
 
 ChnlCntnr::~ChnlCntnr() {
@@ -266,7 +253,7 @@ void ChnlCntnr::SortSlctChnl(const DVector<int>& indices) {
 bool ChnlCntnr::InitAccess(Chnl* layer) {
   if (!layer) return false;
   UpdtChnlMap(layer);
-  PrgrsLvl level(layer->GetCnvrTbl() ? "Loading thematic layer" : "Loading image layer", layer->InitSteps());
+  DPrgrsLvl level(layer->GetCnvrTbl() ? "Loading thematic layer" : "Loading image layer", layer->InitSteps());
   if (layer->InitAccess()) return true;
   layer->EndAccess();
   return false;
@@ -279,7 +266,7 @@ bool ChnlCntnr::InitAccess() {
   ReuseChnls();
   int64_t steps = 0;
   for (Chnl* layer : vChnls) steps += layer->InitSteps();
-  PrgrsLvl level(vChnls[0]->GetCnvrTbl() ? "Loading thematic layers" : "Loading image layers", steps);
+  DPrgrsLvl level(vChnls[0]->GetCnvrTbl() ? "Loading thematic layers" : "Loading image layers", steps);
   bool ok = true;
   for (Chnl* layer : vChnls) {
     if (layer->InitAccess()) continue;

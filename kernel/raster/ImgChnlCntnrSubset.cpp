@@ -18,26 +18,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// Restores the progress level on every way out; none when not asked for.
-class PrgrsLvl {
-public:
-  PrgrsLvl(bool on, const char* info, int64_t steps) : bOn(on) {
-    if (bOn) DPrgrsCntr::IncrLvl(info, steps);
-  }
-  ~PrgrsLvl() {
-    if (bOn) DPrgrsCntr::DecrLvl();
-  }
-  PrgrsLvl(const PrgrsLvl&) = delete;
-  PrgrsLvl& operator=(const PrgrsLvl&) = delete;
-
-private:
-  bool bOn;
-};
-
-} // namespace
-
 // ---------------------------------------------------------------- subsets
 
 int ImgChnlCntnr::FindAndMapChnlIds(const DString& file, DMap<int, int>& map) const {
@@ -149,8 +129,8 @@ bool ImgChnlCntnr::SaveSubsetToFile(PXLDriver* driver, const DFile& file, const 
 
   bool ok = true, readOk = true;
   {
-    PrgrsLvl level(progress, DString::Printf("Saving %s...", file.GetPhysFileName().GetStr()).GetStr(),
-                   height > 0 ? height : 0);
+    DPrgrsLvl level(DString::Printf("Saving %s...", file.GetPhysFileName().GetStr()).GetStr(),
+                    height > 0 ? height : 0, progress);
     std::vector<unsigned char> row(static_cast<size_t>(bytes) * (width > 0 ? width : 0));
     std::vector<unsigned char> keep(width > 0 ? width : 0);
     for (int r = 0; r < height && ok; ++r) {
